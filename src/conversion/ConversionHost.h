@@ -1,0 +1,23 @@
+#pragma once
+
+#include "molecule/WarningSink.h"
+
+#include <string>
+
+namespace orbiscribe {
+
+// The window operations a conversion uses. The window implements them with
+// its controls and dialogs, the command line with its arguments and terminal.
+class ConversionHost : public WarningSink {
+public:
+    virtual void setCalculateEnabled(bool enabled) = 0;
+    virtual std::string outputDialogFileName() = 0;
+    virtual std::string inputFileName() = 0;
+    virtual std::string parametersFileName() = 0;
+    // A modal message titled "Orbiscribe error" with one OK button.
+    virtual void showError(const std::string& message) = 0;
+    // A whole percentage, 0 to 100.
+    virtual void setProgress(int percent) = 0;
+};
+
+} // namespace orbiscribe

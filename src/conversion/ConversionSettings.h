@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orbiscribe {
+
+enum class OutputKind : std::int32_t { PovRay = 0, LScript = 1 };
+
+// The settings of the window and of one conversion. The window owns one for
+// its whole life; the command line fills one from its arguments.
+struct ConversionSettings {
+    std::string outputFileName;      // ends in ".pov" or ".ls" once chosen
+    float threshold = 0.05f;         // |psi| of the surface, bohr^-3/2
+    float cutoff = 3.5f;             // Angstrom
+    float bondLength = 1.6f;         // Angstrom
+    std::int32_t scale = 4;          // grid units per Angstrom, 1 to 100
+    std::int32_t level = 3;          // bisection steps per crossing edge, 1 to 100
+    std::int32_t moNumber = 1;       // orbital to draw, from 1
+    OutputKind outputKind = OutputKind::LScript;
+    bool inputChosen = false;
+    bool outputChosen = false;
+    bool showStructure = false;
+};
+
+} // namespace orbiscribe

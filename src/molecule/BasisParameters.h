@@ -1,0 +1,52 @@
+#pragma once
+
+#include "molecule/Capacities.h"
+#include "molecule/WarningSink.h"
+
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace orbiscribe {
+
+inline constexpr const char* defaultParametersWarning = "Using default PM3 parameters.";
+
+// The element table: Slater exponents and normalisation factors of the valence
+// orbitals of every element. Built from a parameter file, or from the built-in
+// PM3 values (with a warning shown once until a file is read again).
+//
+// After loading, exponents are per Angstrom and the factors turn lengths in
+// Angstrom into orbital values in bohr^-3/2.
+class BasisParameters {
+public:
+    BasisParameters(const std::string& path, WarningSink& warnings);
+
+    // Fills the table from the file at `path`; never fails. A file that cannot
+    // be opened, or that does not follow the format, gives the built-in table.
+    void load(const std::string& path, WarningSink& warnings);
+
+    // Index of the first entry whose symbol equals `symbol`, or -1.
+    int findElement(std::string_view symbol) const;
+
+    // The process-wide flag: true once the default warning has been shown and
+    // no parameter file has been read since.
+    static bool defaultWarningShown();
+    static void resetDefaultWarningFlag();
+
+    std::int16_t elementCount = 0;
+    std::array<std::array<char, 3>, maxElements> elementSymbol{};
+    std::array<float, maxElements> zetaS{};
+    std::array<float, maxElements> zetaP{};
+    std::array<float, maxElements> normS{};
+    std::array<float, maxElements> normP{};
+    std::array<std::int16_t, maxElements> shellCount{};
+
+private:
+    bool loadFrom(std::istream& in);
+    void loadDefaults();
+    void normalise(int entry);
+};
+
+} // namespace orbiscribe

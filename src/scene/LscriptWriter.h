@@ -1,0 +1,40 @@
+#pragma once
+
+#include "conversion/ConversionSettings.h"
+#include "scene/LscriptBuffers.h"
+#include "surface/GridBounds.h"
+#include "surface/IsosurfaceExtraction.h"
+
+#include <ostream>
+
+namespace orbiscribe {
+
+class Molecule;
+
+// Writes the LightWave Modeler script: header, one point list, then one
+// section per lobe and per element, collected in LscriptBuffers meanwhile.
+class LscriptWriter {
+public:
+    LscriptWriter(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings);
+
+    LscriptBuffers& buffers() { return buffers_; }
+
+    void writeHeader();
+    void writeSectionHeads();
+    void writeStructure();
+    void writePoints();
+    void writePolygons();
+    void finish();
+
+private:
+    std::ostream& out_;
+    const Molecule& molecule_;
+    const ConversionSettings& settings_;
+    LscriptBuffers buffers_;
+};
+
+// The whole LScript path of a conversion, from the first line to the last.
+void writeLscriptScene(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings,
+                       const GridBounds& bounds, const ProgressCallback& progress);
+
+} // namespace orbiscribe

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "conversion/ConversionSettings.h"
+#include "surface/GridBounds.h"
+#include "surface/IsosurfaceExtraction.h"
+#include "surface/TriangleConsumer.h"
+
+#include <ostream>
+
+namespace orbiscribe {
+
+class Molecule;
+
+// Writes the POV-Ray scene: lobe textures and element colours, the surface as
+// one mesh of smooth triangles streamed as the extraction delivers them, the
+// optional ball-and-stick model, then camera, lights and objects.
+// Every "\n" written here becomes the file's line end at the stream's buffer.
+class PovSceneWriter : public TriangleConsumer {
+public:
+    PovSceneWriter(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings);
+
+    void writeHeader();
+    TriangleFinishing finishing() const override { return TriangleFinishing::CornerNormals; }
+    void onTriangle(const SurfaceTriangle& triangle) override;
+    void closeMesh();
+    void writeStructure();
+    void writeCameraAndObjects();
+
+private:
+    std::ostream& out_;
+    const Molecule& molecule_;
+    const ConversionSettings& settings_;
+};
+
+// The whole POV-Ray path of a conversion, from the first line to the last.
+void writePovRayScene(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings,
+                      const GridBounds& bounds, const ProgressCallback& progress);
+
+} // namespace orbiscribe

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "conversion/ConversionSettings.h"
+#include "surface/GridBounds.h"
+#include "surface/Point3.h"
+#include "surface/TriangleConsumer.h"
+
+#include <functional>
+
+namespace orbiscribe {
+
+class Molecule;
+
+// Receives a whole percentage after every lattice layer and 100 at the end.
+using ProgressCallback = std::function<void(int percent)>;
+
+// Forward differences of psi with a step of 0.01 grid units per axis,
+// neither divided by the step nor normalised.
+Point3 surfaceGradient(const Molecule& molecule, Point3 point);
+
+// Walks every lattice cube of `bounds` (z outermost, then x, then y), finds
+// where |psi| crosses settings.threshold on the cube edges, refines each
+// crossing by settings.level bisection steps and hands the cube's triangles
+// to `consumer`, finished as it asks. Reports progress after every z layer;
+// the final 100 is left to the caller, which reports it when its scene part
+// is complete.
+void extractIsosurface(const Molecule& molecule, const ConversionSettings& settings,
+                       const GridBounds& bounds, TriangleConsumer& consumer,
+                       const ProgressCallback& progress);
+
+} // namespace orbiscribe
