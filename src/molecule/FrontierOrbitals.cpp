@@ -1,1 +1,48 @@
-// (not written yet)
+#include "molecule/FrontierOrbitals.h"
+
+#include "molecule/WordReading.h"
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <locale>
+
+namespace orbiscribe {
+
+std::optional<int> findFilledLevels(const std::string& path)
+{
+    std::ifstream in;
+    if (!path.empty())
+        in.open(path);
+    in.imbue(std::locale::classic());
+
+    const std::string keyword = "LEVELS";
+    std::string word;
+    while (word != keyword && in.good())
+        readWord(in, word, keyword.size() + 1);
+    if (!in.good())
+        return std::nullopt;
+
+    readWord(in, word, 0); // "="
+    int levels = 0;
+    // A word there that is not an integer means the layout is not the one
+    // expected: better to say so than to guess an orbital.
+    if (!(in >> levels))
+        return std::nullopt;
+    return levels;
+}
+
+FrontierLookup lookUpFrontierOrbital(const std::string& path, FrontierOrbital which)
+{
+    if (path.empty())
+        return {std::nullopt, noInputFileMessage};
+    const std::optional<int> levels = findFilledLevels(path);
+    if (!levels)
+        return {std::nullopt, frontierNotFoundMessage};
+    int moNumber = std::max(*levels, 1);
+    if (which == FrontierOrbital::Lumo && moNumber < INT_MAX)
+        ++moNumber;
+    return {moNumber, {}};
+}
+
+} // namespace orbiscribe
