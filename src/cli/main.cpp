@@ -1,1 +1,9 @@
-int main() { return 0; }
+#include "cli/CommandLine.h"
+
+#include <iostream>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    return orbiscribe::runCommandLine(argc, argv, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+}

@@ -1,1 +1,81 @@
-// (not written yet)
+#include "scene/LscriptBuffers.h"
+
+#include "molecule/Molecule.h"
+
+#include <algorithm>
+#include <locale>
+
+namespace orbiscribe {
+
+namespace {
+
+// Number of element sections: the table's count, kept inside what the
+// element arrays can hold so that a damaged count cannot reach past them.
+std::size_t elementSectionCount(const Molecule& molecule)
+{
+    return static_cast<std::size_t>(std::clamp<int>(molecule.basis.elementCount, 0, maxElements));
+}
+
+} // namespace
+
+LscriptBuffers::LscriptBuffers(const Molecule& molecule)
+    : molecule_(molecule)
+{
+    const std::size_t blockCount = elementSectionCount(molecule_) + 2;
+    for (std::size_t position = 0; position < blockCount; ++position) {
+        auto block = std::make_unique<std::ostringstream>();
+        // Numbers reach the blocks as locale-free text; the classic locale
+        // only keeps anything else the stream might format predictable.
+        block->imbue(std::locale::classic());
+        sceneBlocks.push_back(std::move(block));
+    }
+}
+
+std::int32_t LscriptBuffers::weldPoint(float x, float y, float z)
+{
+    // The ordered set's unique insertion does the welding: it descends by the
+    // tolerant ordering and compares with one candidate only (the last node
+    // passed on the right, or the in-order predecessor of the node where it
+    // turned left). As the ordering is not transitive, a corner close to two
+    // stored points welds to the one that search meets, not to the nearest.
+    const auto [stored, inserted] = weldedPoints.insert(vertex{x, y, z, nextPointNumber});
+    if (inserted)
+        ++nextPointNumber;
+    return stored->number;
+}
+
+void LscriptBuffers::onTriangle(const SurfaceTriangle& triangle)
+{
+    const std::int32_t n0 = weldPoint(triangle.corners[0].x, triangle.corners[0].y, triangle.corners[0].z);
+    const std::int32_t n1 = weldPoint(triangle.corners[1].x, triangle.corners[1].y, triangle.corners[1].z);
+    const std::int32_t n2 = weldPoint(triangle.corners[2].x, triangle.corners[2].y, triangle.corners[2].z);
+
+    // Zero belongs to the negative lobe; an orientation of zero or NaN counts
+    // as not positive. The filed order makes the polygon's normal point away
+    // from the inside of its lobe: against the gradient on the positive lobe,
+    // along it on the negative one.
+    const bool positiveLobe = triangle.value0 > 0.0f;
+    const bool alongGradient = triangle.orientation > 0.0f;
+    const bool swapLastTwo = positiveLobe == alongGradient;
+
+    auto& lists = positiveLobe ? positiveCorners : negativeCorners;
+    lists[0].push_back(n0);
+    lists[1].push_back(swapLastTwo ? n2 : n1);
+    lists[2].push_back(swapLastTwo ? n1 : n2);
+}
+
+std::ostream& LscriptBuffers::block(std::size_t position)
+{
+    return *sceneBlocks.at(position);
+}
+
+void LscriptBuffers::flushBlocks(std::ostream& out)
+{
+    while (!sceneBlocks.empty()) {
+        const std::string_view text = sceneBlocks.front()->view();
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        sceneBlocks.pop_front();
+    }
+}
+
+} // namespace orbiscribe

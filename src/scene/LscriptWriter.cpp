@@ -1,1 +1,233 @@
-// (not written yet)
+#include "scene/LscriptWriter.h"
+
+#include "molecule/Molecule.h"
+#include "scene/NumberText.h"
+#include "surface/BallAndStick.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace orbiscribe {
+
+namespace {
+
+constexpr double scriptVersion = 1.4;
+constexpr int ballTessellation = 2;
+constexpr int discSides = 8;
+constexpr int discSegments = 1;
+
+// Lines end in "\n" only: the stream underneath turns them into CR LF.
+
+void writePoint(std::ostream& out, float x, float y, float z)
+{
+    writeNumber(out, x);
+    out << ',';
+    writeNumber(out, y);
+    out << ',';
+    writeNumber(out, z);
+}
+
+std::string_view symbolOf(const Molecule& molecule, std::size_t entry)
+{
+    const auto& symbol = molecule.basis.elementSymbol[entry];
+    const char* end = static_cast<const char*>(std::memchr(symbol.data(), '\0', symbol.size()));
+    return {symbol.data(), end ? static_cast<std::size_t>(end - symbol.data()) : symbol.size()};
+}
+
+// The surface colour of an element section, chosen by the whole symbol.
+const char* colourLine(std::string_view symbol)
+{
+    if (symbol == "C")
+        return "surfObj.setValue(SURFCOLR,<77,77,77>);\n";
+    if (symbol == "H")
+        return "surfObj.setValue(SURFCOLR,<255,255,255>);\n";
+    if (symbol == "N")
+        return "surfObj.setValue(SURFCOLR,<0,0,255>);\n";
+    if (symbol == "O")
+        return "surfObj.setValue(SURFCOLR,<255,0,0>);\n";
+    return nullptr;
+}
+
+void writeLobeHead(std::ostream& block, const char* name, const char* colour)
+{
+    block << "createsurface(\"" << name << "\");\n";
+    block << "surfObj=Surface(\"" << name << "\");\n";
+    block << "surfObj.setValue(SURFCOLR," << colour << ");\n";
+    block << "surfObj.setValue(SURFSMAN,85);\n";
+    block << "setsurface(\"" << name << "\");\n";
+    block << "editbegin();\n";
+}
+
+void writeElementHead(std::ostream& block, std::string_view symbol)
+{
+    block << "createsurface(\"Atom" << symbol << "\");\n";
+    block << "surfObj=Surface(\"Atom" << symbol << "\");\n";
+    if (const char* colour = colourLine(symbol))
+        block << colour;
+    block << "surfObj.setValue(SURFSMAN,85);\n";
+    block << "setsurface(\"Atom" << symbol << "\");\n";
+}
+
+void writePolygonLines(std::ostream& block, const std::array<std::vector<std::int32_t>, 3>& corners)
+{
+    // The three lists always have one length; the shortest bounds the walk all the same.
+    const std::size_t count = std::min({corners[0].size(), corners[1].size(), corners[2].size()});
+    for (std::size_t k = 0; k < count; ++k) {
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            block << "poly[";
+            writeNumber(block, static_cast<int>(corner + 1));
+            block << "]=pts[";
+            writeNumber(block, corners[corner][k]);
+            block << "];\n";
+        }
+        block << "addpolygon(poly);\n";
+    }
+    block << "editend();\n";
+}
+
+// One half of a bond: a disc half the bond long built along +y in an empty
+// layer, centred at `centre` up that axis, turned like the bond, moved onto
+// the bond's first atom and pasted back into the working layer.
+void writeHalfBond(std::ostream& block, float radius, const StickGeometry& stick, float centre)
+{
+    block << "workLayer = lyrfg();\n";
+    block << "mtLyr=lyrempty();\n";
+    block << "lyrsetfg(mtLyr[1]);\n";
+    block << "makedisc( ";
+    writeNumber(block, radius);
+    block << ',';
+    writeNumber(block, static_cast<float>(stick.length * 0.5));
+    block << ",0,Y,";
+    writeNumber(block, discSides);
+    block << ',';
+    writeNumber(block, discSegments);
+    block << ",<0,";
+    writeNumber(block, centre);
+    block << ",0>);\n";
+    block << "rotate(";
+    writeNumber(block, stick.tilt);
+    block << ",Z);\n";
+    block << "rotate(";
+    writeNumber(block, stick.turn);
+    block << ",Y);\n";
+    block << "move(<";
+    writePoint(block, stick.anchor.x, stick.anchor.y, stick.anchor.z);
+    block << ">);\n";
+    block << "cut();\n";
+    block << "lyrsetfg(workLayer);\n";
+    block << "paste();\n";
+}
+
+} // namespace
+
+LscriptWriter::LscriptWriter(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings)
+    : out_(out)
+    , molecule_(molecule)
+    , settings_(settings)
+    , buffers_(molecule)
+{
+}
+
+void LscriptWriter::writeHeader()
+{
+    out_ << "@script modeler\n";
+    out_ << "@version 2.6.1\n\n";
+    out_ << "//File created by Orbiscribe Version ";
+    writeNumber(out_, scriptVersion);
+    out_ << '\n';
+    out_ << "main {\n";
+}
+
+void LscriptWriter::writeSectionHeads()
+{
+    writeLobeHead(buffers_.block(0), "positive", "<255,0,0>");
+    writeLobeHead(buffers_.block(1), "negative", "<0,0,255>");
+    const std::size_t elementCount = buffers_.sceneBlocks.size() - 2;
+    for (std::size_t entry = 0; entry < elementCount; ++entry)
+        writeElementHead(buffers_.block(2 + entry), symbolOf(molecule_, entry));
+}
+
+void LscriptWriter::writeStructure()
+{
+    if (!settings_.showStructure)
+        return;
+
+    const float radius = atomRadius(settings_.scale);
+    const std::size_t elementCount = buffers_.sceneBlocks.size() - 2;
+    // The block of an atom's element; null for an element index outside the
+    // table, whose atom is then left out rather than written anywhere else.
+    auto elementBlock = [&](std::int16_t atom) -> std::ostream* {
+        const int element = molecule_.atomElement[static_cast<std::size_t>(atom)];
+        if (element < 0 || static_cast<std::size_t>(element) >= elementCount)
+            return nullptr;
+        return &buffers_.block(2 + static_cast<std::size_t>(element));
+    };
+
+    const std::int16_t atomCount = std::clamp<std::int16_t>(molecule_.atomCount, 0, maxAtoms);
+    for (std::int16_t atom = 0; atom < atomCount; ++atom) {
+        std::ostream* block = elementBlock(atom);
+        if (!block)
+            continue;
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        molecule_.atomPosition(atom, x, y, z);
+        *block << "maketesball(";
+        writeNumber(*block, radius);
+        *block << ',';
+        writeNumber(*block, ballTessellation);
+        *block << ",<";
+        writePoint(*block, x, y, z);
+        *block << ">);\n";
+    }
+
+    for (const StickGeometry& stick : findSticks(molecule_, settings_)) {
+        if (std::ostream* block = elementBlock(stick.first))
+            writeHalfBond(*block, radius, stick, static_cast<float>(stick.length * 0.25));
+        if (std::ostream* block = elementBlock(stick.second))
+            writeHalfBond(*block, radius, stick, static_cast<float>(3.0 * stick.length * 0.25));
+    }
+}
+
+void LscriptWriter::writePoints()
+{
+    out_ << "editbegin();\n";
+    for (const vertex& point : buffers_.weldedPoints) {
+        out_ << "pts[";
+        writeNumber(out_, point.number);
+        out_ << "]=addpoint(<";
+        writePoint(out_, point.x, point.y, point.z);
+        out_ << ">);\n";
+    }
+    out_ << "editend();\n";
+}
+
+void LscriptWriter::writePolygons()
+{
+    writePolygonLines(buffers_.block(0), buffers_.positiveCorners);
+    writePolygonLines(buffers_.block(1), buffers_.negativeCorners);
+}
+
+void LscriptWriter::finish()
+{
+    buffers_.flushBlocks(out_);
+    out_ << "}\n";
+}
+
+void writeLscriptScene(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings,
+                       const GridBounds& bounds, const ProgressCallback& progress)
+{
+    LscriptWriter writer(out, molecule, settings);
+    writer.writeHeader();
+    writer.writeSectionHeads();
+    extractIsosurface(molecule, settings, bounds, writer.buffers(), progress);
+    if (progress)
+        progress(100);
+    writer.writeStructure();
+    writer.writePoints();
+    writer.writePolygons();
+    writer.finish();
+}
+
+} // namespace orbiscribe

@@ -1,1 +1,220 @@
-// (not written yet)
+#include "scene/PovSceneWriter.h"
+
+#include "molecule/Molecule.h"
+#include "scene/NumberText.h"
+#include "surface/BallAndStick.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace orbiscribe {
+
+namespace {
+
+constexpr double sceneVersion = 1.4;
+
+// Colours of the first four element-table entries (H, C, N, O in the built-in
+// table). Entries from the fifth on are declared magenta, so that every atom
+// names a colour the scene declares and the file parses whatever the table.
+constexpr std::array<std::string_view, 4> elementColours = {
+    " = color rgb<1,1,1>;\n",
+    " = color rgb<.3,.3,.3>;\n",
+    " = color rgb<0,0,1>;\n",
+    " = color rgb<1,0,0>;\n",
+};
+constexpr std::string_view otherElementColour = " = color rgb<1,0,1>;\n";
+
+// Text assembled in a fixed buffer and handed to the stream in one write.
+// Once the buffer is nearly full it is written out and reused, so any amount
+// of text fits; one triangle fits many times over.
+class SceneText {
+public:
+    explicit SceneText(std::ostream& out)
+        : out_(out)
+    {
+    }
+    SceneText(const SceneText&) = delete;
+    SceneText& operator=(const SceneText&) = delete;
+    ~SceneText() { flush(); }
+
+    SceneText& operator<<(std::string_view text)
+    {
+        while (!text.empty()) {
+            if (size_ == buffer_.size())
+                flush();
+            const std::size_t part = std::min(text.size(), buffer_.size() - size_);
+            std::memcpy(buffer_.data() + size_, text.data(), part);
+            size_ += part;
+            text.remove_prefix(part);
+        }
+        return *this;
+    }
+    SceneText& operator<<(float value) { return number(static_cast<double>(value)); }
+    SceneText& operator<<(double value) { return number(value); }
+    SceneText& operator<<(std::int64_t value)
+    {
+        reserveNumber();
+        size_ = static_cast<std::size_t>(formatNumber(buffer_.data() + size_, value) - buffer_.data());
+        return *this;
+    }
+    SceneText& operator<<(const Point3& point) { return *this << point.x << "," << point.y << "," << point.z; }
+
+    void flush()
+    {
+        if (size_ > 0)
+            out_.write(buffer_.data(), static_cast<std::streamsize>(size_));
+        size_ = 0;
+    }
+
+private:
+    // formatNumber needs 32 bytes of room, whatever it then uses.
+    static constexpr std::size_t numberRoom = 32;
+
+    void reserveNumber()
+    {
+        if (buffer_.size() - size_ < numberRoom)
+            flush();
+    }
+    SceneText& number(double value)
+    {
+        reserveNumber();
+        size_ = static_cast<std::size_t>(formatNumber(buffer_.data() + size_, value) - buffer_.data());
+        return *this;
+    }
+
+    std::ostream& out_;
+    std::array<char, 1024> buffer_;
+    std::size_t size_ = 0;
+};
+
+// The symbol of a table entry: up to its terminating zero, at most three bytes.
+std::string_view entrySymbol(const BasisParameters& basis, int entry)
+{
+    if (entry < 0 || entry >= maxElements)
+        return {};
+    const auto& symbol = basis.elementSymbol[static_cast<std::size_t>(entry)];
+    const auto end = std::find(symbol.begin(), symbol.end(), '\0');
+    return {symbol.data(), static_cast<std::size_t>(end - symbol.begin())};
+}
+
+std::string_view atomSymbol(const Molecule& molecule, int atom)
+{
+    return entrySymbol(molecule.basis, molecule.atomElement[static_cast<std::size_t>(atom)]);
+}
+
+// Atoms the arrays really hold, whatever atomCount claims.
+int storedAtomCount(const Molecule& molecule)
+{
+    return std::clamp<int>(molecule.atomCount, 0, maxAtoms);
+}
+
+} // namespace
+
+PovSceneWriter::PovSceneWriter(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings)
+    : out_(out)
+    , molecule_(molecule)
+    , settings_(settings)
+{
+}
+
+void PovSceneWriter::writeHeader()
+{
+    SceneText text(out_);
+    text << "//File created by Orbiscribe Version " << sceneVersion << "\n";
+    text << "#declare positive = texture { pigment {color rgb <1,0,0> } }\n";
+    text << "#declare negative = texture { pigment  {color rgb <0,0,1> } }\n";
+    const int entries = std::clamp<int>(molecule_.basis.elementCount, 0, maxElements);
+    for (int entry = 0; entry < entries; ++entry) {
+        text << "#declare Atom" << entrySymbol(molecule_.basis, entry)
+             << (entry < static_cast<int>(elementColours.size()) ? elementColours[static_cast<std::size_t>(entry)]
+                                                                 : otherElementColour);
+    }
+    text << "#declare BondFinish = finish {}\n";
+    text << "#declare mo = mesh{";
+}
+
+// Called once per triangle of the surface: one stream write, no allocation.
+void PovSceneWriter::onTriangle(const SurfaceTriangle& triangle)
+{
+    SceneText text(out_);
+    text << "smooth_triangle{ <" << triangle.corners[0] << ">,<" << triangle.normals[0] << ">,<"
+         << triangle.corners[1] << ">,<" << triangle.normals[1] << ">,<" << triangle.corners[2] << ">,<"
+         << triangle.normals[2] << ">\n";
+    text << (triangle.value0 > 0.0f ? "texture { positive } }\n" : "texture { negative } }\n");
+}
+
+void PovSceneWriter::closeMesh()
+{
+    out_.write("}\n", 2);
+}
+
+void PovSceneWriter::writeStructure()
+{
+    if (!settings_.showStructure)
+        return;
+    const std::vector<StickGeometry> sticks = findSticks(molecule_, settings_);
+
+    SceneText text(out_);
+    text << "#declare AtomRadius=" << atomRadius(settings_.scale) << ";\n";
+    text << "#declare Mol = union {";
+    const int atoms = storedAtomCount(molecule_);
+    for (int atom = 0; atom < atoms; ++atom) {
+        const auto index = static_cast<std::size_t>(atom);
+        const Point3 position{molecule_.atomX[index], molecule_.atomY[index], molecule_.atomZ[index]};
+        text << "sphere { <" << position << ">, AtomRadius pigment { color Atom" << atomSymbol(molecule_, atom)
+             << "}\n"
+             << "finish{BondFinish} }\n";
+    }
+    for (const StickGeometry& stick : sticks) {
+        // The unit cylinder along +y is tilted and turned onto the bond, so
+        // both rotations run against the measured angles. The negation is of
+        // the stored float: a turn of 0 is written "-0".
+        const float tilt = -stick.tilt;
+        const float turn = -stick.turn;
+        text << "cylinder{ <0,0,0>,<0,1,0>,AtomRadius\n"
+             << "pigment { gradient y\n"
+             << "  color_map { [0.5 color Atom" << atomSymbol(molecule_, stick.first) << "]\n"
+             << "    [0.5 color Atom" << atomSymbol(molecule_, stick.second) << "] }\n"
+             << "  }\n"
+             << " finish { BondFinish }\n"
+             << "  scale <1," << stick.length << ",1>\n"
+             << "  rotate z*" << tilt << "\n"
+             << "  rotate y*" << turn << "\n"
+             << "  translate <" << stick.anchor << ">\n"
+             << "}\n";
+    }
+    text << "}\n";
+}
+
+void PovSceneWriter::writeCameraAndObjects()
+{
+    // Both objects stand 10 Angstrom in front of the camera.
+    const std::int64_t distance = std::int64_t{10} * settings_.scale;
+    SceneText text(out_);
+    text << "camera { location <0,0,0>\n"
+         << "look_at <0,0,10> }\n";
+    text << "light_source { <0,0,0> color rgb<0.5,0.5,0.5> }\n"
+         << "light_source { <20,10,-10> color rgb 1 }\n";
+    text << "object { mo translate <0,0," << distance << "> }\n";
+    if (settings_.showStructure)
+        text << "object { Mol translate <0,0," << distance << "> }\n";
+}
+
+void writePovRayScene(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings,
+                      const GridBounds& bounds, const ProgressCallback& progress)
+{
+    PovSceneWriter writer(out, molecule, settings);
+    writer.writeHeader();
+    extractIsosurface(molecule, settings, bounds, writer, progress);
+    writer.closeMesh();
+    if (progress)
+        progress(100);
+    writer.writeStructure();
+    writer.writeCameraAndObjects();
+}
+
+} // namespace orbiscribe

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what Orbiscribe needs to build, test and render on Debian 12 (run as root).
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+packages=(
+  cmake ninja-build g++                 # build
+  libgtest-dev libgmock-dev             # tests
+  libbenchmark-dev                      # benchmarks
+  libcli11-dev                          # command-line arguments
+  qt6-base-dev fonts-liberation2        # the window
+  povray                                # renders scenes; judges them in the tests
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,138 @@
+#include "gui/WindowRules.h"
+
+#include "scene/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace orbiscribe {
+namespace {
+
+// White space as the C locale's isspace sees it; the user's locale plays no part.
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t skipBlanks(std::string_view text, std::size_t i)
+{
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    return i;
+}
+
+std::size_t skipDigits(std::string_view text, std::size_t i)
+{
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    return i;
+}
+
+// Halfway between FLT_MAX and the next power of two: every double below it
+// rounds to a finite float, every double from it on rounds to infinity.
+constexpr double floatOverflowEdge = 0x1.ffffffp127;
+
+} // namespace
+
+std::optional<float> realFieldValue(std::string_view text)
+{
+    std::size_t i = skipBlanks(text, 0);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t numberStart = i;
+    i = skipDigits(text, i);
+    std::size_t digitCount = i - numberStart;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fractionStart = i + 1;
+        i = skipDigits(text, fractionStart);
+        digitCount += i - fractionStart;
+    }
+    if (digitCount == 0)
+        return std::nullopt;
+    // The exponent belongs to the number only when at least one digit follows.
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t exponent = i + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-'))
+            ++exponent;
+        if (exponent < text.size() && isDigit(text[exponent]))
+            i = skipDigits(text, exponent);
+    }
+
+    // from_chars takes no "+" and no blanks, so it gets the unsigned part.
+    double magnitude = 0.0;
+    const auto [end, error] = std::from_chars(text.data() + numberStart, text.data() + i, magnitude,
+                                              std::chars_format::general);
+    if (error != std::errc{} || end != text.data() + i)
+        return std::nullopt; // beyond the range of double
+    if (!(magnitude < floatOverflowEdge))
+        return std::nullopt;
+    const float value = static_cast<float>(magnitude);
+    if (value == 0.0f)
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::string realFieldText(float value)
+{
+    std::string text;
+    appendNumber(text, value);
+    return text;
+}
+
+std::string integerFieldText(int value)
+{
+    std::string text;
+    appendNumber(text, value);
+    return text;
+}
+
+std::optional<int> upDownTextValue(std::string_view text, int minimum, int maximum)
+{
+    std::size_t begin = skipBlanks(text, 0);
+    std::size_t end = text.size();
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    if (begin < end && text[begin] == '+')
+        ++begin;
+    // A "-" is left to from_chars; "+-5" and "--5" are refused by it.
+    if (begin == end || (text[begin] == '-' && begin + 1 < end && !isDigit(text[begin + 1])))
+        return std::nullopt;
+    int value = 0;
+    const auto [stop, error] = std::from_chars(text.data() + begin, text.data() + end, value);
+    if (error != std::errc{} || stop != text.data() + end)
+        return std::nullopt;
+    if (value < minimum || value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+OutputNameChoice deriveOutputName(std::string_view dialogFileName, int filterIndex)
+{
+    std::string_view base = dialogFileName;
+    const std::size_t lastDot = dialogFileName.rfind('.');
+    if (lastDot != std::string_view::npos && lastDot > 0) {
+        const std::string_view ending = dialogFileName.substr(lastDot);
+        if (ending == ".ls" || ending == ".pov")
+            base = dialogFileName.substr(0, lastDot);
+    }
+
+    OutputNameChoice choice;
+    choice.outputFileName = base;
+    if (!base.empty() && base.back() != '/')
+        choice.dialogFileName = std::string(base);
+    if (filterIndex == 1) {
+        choice.outputFileName += ".pov";
+        choice.outputKind = OutputKind::PovRay;
+    } else {
+        choice.outputFileName += ".ls";
+        choice.outputKind = OutputKind::LScript;
+    }
+    return choice;
+}
+
+} // namespace orbiscribe

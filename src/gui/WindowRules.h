@@ -1,0 +1,50 @@
+#pragma once
+
+#include "conversion/ConversionSettings.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orbiscribe {
+
+// The rules of the window's fields and file names, kept free of any widget so
+// that they read (and can be checked) on their own. Every number text here is
+// locale-free: "." is the decimal point whatever the user's locale.
+
+// The value a real-valued field ("Threshold", "Cutoff", "Bond Length") stores
+// for its text, read as a string-to-double conversion reads it: leading white
+// space skipped, then the longest leading decimal number (sign, digits with an
+// optional ".", an optional exponent), rounded to float. Nothing when the text
+// has no such number, when its value is 0 (the setting keeps its value), or
+// when it lies outside the range of float (overflow is no value, not a crash).
+// Only decimal numbers count: "inf", "nan" and hexadecimal give nothing.
+std::optional<float> realFieldValue(std::string_view text);
+
+// A real-valued field's text for its stored value: printf "%g".
+std::string realFieldText(float value);
+
+// An integer field's text for its up-down's position: printf "%i".
+std::string integerFieldText(int value);
+
+// The number an up-down takes from its edit when its position is read: the
+// text must be a whole number (white space around it and a sign allowed)
+// from `minimum` to `maximum`; otherwise nothing, and the position stands.
+std::optional<int> upDownTextValue(std::string_view text, int minimum, int maximum);
+
+// What "Out File..." makes of the save dialog's name and selected filter.
+struct OutputNameChoice {
+    std::string outputFileName;
+    OutputKind outputKind = OutputKind::PovRay;
+    // The name the save dialog offers next time, when it changes: the chosen
+    // name without its ".pov" or ".ls" ending.
+    std::optional<std::string> dialogFileName;
+};
+
+// An ending ".pov" or ".ls" (exact case, after the last ".", which must not be
+// the first character) is cut off; a "." in a folder name gives an ending with
+// a "/" in it and so never matches. Filter 1 (POV-Ray) appends ".pov", any
+// other ".ls": the kind follows the filter, never the typed ending.
+OutputNameChoice deriveOutputName(std::string_view dialogFileName, int filterIndex);
+
+} // namespace orbiscribe

@@ -1,0 +1,194 @@
+#include "cli/CommandLine.h"
+
+#include "molecule/BasisParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace orbiscribe {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string dataDir = ORBISCRIBE_TEST_DATA;
+
+struct Transcript {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+Transcript run(std::initializer_list<std::string> arguments)
+{
+    std::vector<std::string> words{"orbiscribe-cli"};
+    words.insert(words.end(), arguments);
+    std::vector<const char*> argv;
+    for (const std::string& word : words)
+        argv.push_back(word.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, false);
+    return {code, out.str(), err.str()};
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BasisParameters::resetDefaultWarningFlag();
+        dir = fs::temp_directory_path() / ("orbiscribe-cli-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const char* name) const { return (dir / name).string(); }
+
+    fs::path dir;
+    const std::string water = dataDir + "/water.mno";
+    const std::string parameters = dataDir + "/pm3r.txt";
+};
+
+TEST_F(CommandLineTest, HelpShowsEveryOptionWithItsDefault)
+{
+    const Transcript t = run({"--help"});
+    EXPECT_EQ(t.exitCode, 0);
+    for (const char* expected : {"INPUT", "--output", "--mo", "homo", "--threshold", "0.05", "--cutoff", "3.5",
+                                 "--accuracy", "--scale", "--bond-length", "1.6", "--structure", "--parameters",
+                                 "--quiet"})
+        EXPECT_NE(t.out.find(expected), std::string::npos) << expected;
+}
+
+TEST_F(CommandLineTest, WritesTheSceneQuietlyWithDefaults)
+{
+    const Transcript t = run({water, "-o", path("water.pov"), "--parameters", parameters});
+    EXPECT_EQ(t.exitCode, 0);
+    EXPECT_EQ(t.out, "");
+    EXPECT_EQ(t.err, "");
+    const std::string scene = readFile(path("water.pov"));
+    EXPECT_TRUE(scene.ends_with("object { mo translate <0,0,40> }\r\n")) << "scale 4, no structure";
+    EXPECT_NE(scene.find("smooth_triangle"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, BuiltInParametersWarnUnlessQuiet)
+{
+    Transcript t = run({water, "-o", path("a.pov")});
+    EXPECT_EQ(t.exitCode, 0);
+    EXPECT_EQ(t.err, "Orbiscribe warning: Using default PM3 parameters.\n");
+
+    BasisParameters::resetDefaultWarningFlag();
+    t = run({water, "-o", path("b.pov"), "--quiet"});
+    EXPECT_EQ(t.exitCode, 0);
+    EXPECT_EQ(t.err, "");
+    EXPECT_EQ(readFile(path("a.pov")), readFile(path("b.pov")));
+}
+
+TEST_F(CommandLineTest, SettingsReachTheScene)
+{
+    const Transcript t = run({water, "-o", path("water.pov"), "--parameters", parameters, "--scale", "2",
+                              "--structure", "--bond-length", "1.2", "--threshold", "-0.1", "--accuracy", "1",
+                              "--cutoff", "2"});
+    ASSERT_EQ(t.exitCode, 0) << t.err;
+    const std::string scene = readFile(path("water.pov"));
+    EXPECT_NE(scene.find("#declare AtomRadius=0.2;\r\n"), std::string::npos);
+    // O-H is 0.95 Angstrom, H-H 1.5: two sticks below 1.2.
+    std::size_t sticks = 0;
+    for (std::size_t at = scene.find("cylinder{"); at != std::string::npos; at = scene.find("cylinder{", at + 1))
+        ++sticks;
+    EXPECT_EQ(sticks, 2u);
+    EXPECT_TRUE(scene.ends_with("object { mo translate <0,0,20> }\r\nobject { Mol translate <0,0,20> }\r\n"));
+}
+
+TEST_F(CommandLineTest, OrbitalsCountFromTheHomoAndLumo)
+{
+    // Water has four filled levels.
+    struct Case {
+        const char* choice;
+        const char* same;
+    };
+    for (const Case& c : {Case{"homo", "4"}, Case{"lumo", "5"}, Case{"homo-2", "2"}, Case{"lumo+1", "6"}}) {
+        SCOPED_TRACE(c.choice);
+        ASSERT_EQ(run({water, "-o", path("a.pov"), "-q", "--mo", c.choice}).exitCode, 0);
+        ASSERT_EQ(run({water, "-o", path("b.pov"), "-q", "--mo", c.same}).exitCode, 0);
+        EXPECT_EQ(readFile(path("a.pov")), readFile(path("b.pov")));
+    }
+    const Transcript below = run({water, "-o", path("c.pov"), "-q", "--mo", "homo-4"});
+    EXPECT_EQ(below.exitCode, 1);
+    EXPECT_EQ(below.err.rfind("Orbiscribe error: ", 0), 0u);
+    EXPECT_FALSE(fs::exists(path("c.pov")));
+}
+
+TEST_F(CommandLineTest, ConversionErrorsExitOne)
+{
+    struct Case {
+        std::string input;
+        std::string output;
+        std::string message;
+    };
+    const Case cases[] = {
+        {path("missing.mno"), path("a.pov"), "Orbiscribe error: Input file error.\n"},
+        {parameters, path("a.ls"), "Orbiscribe error: Input file error.\n"},
+        {water, path("no-such-folder/a.pov"), "Orbiscribe error: Cannot open output file.\n"},
+        {"", path("a.pov"), "Orbiscribe error: No input file selected.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input + " -> " + c.output);
+        const Transcript t = run({c.input, "-o", c.output, "-q"});
+        EXPECT_EQ(t.exitCode, 1);
+        EXPECT_EQ(t.err, c.message);
+    }
+    const Transcript t = run({path("missing.mno"), "-o", path("a.pov"), "-q", "--mo", "lumo"});
+    EXPECT_EQ(t.exitCode, 1);
+    EXPECT_EQ(t.err, "Orbiscribe error: Cannot find HOMO/LUMO\n");
+}
+
+TEST_F(CommandLineTest, UsageErrorsExitTwoAndNameTheOption)
+{
+    struct Case {
+        std::vector<std::string> extra;
+        const char* named;
+    };
+    const Case cases[] = {
+        {{"--mo", "0"}, "--mo"},         {{"--mo", "101"}, "--mo"},        {{"--mo", "homo-x"}, "--mo"},
+        {{"--mo", "two"}, "--mo"},       {{"--scale", "0"}, "--scale"},    {{"--scale", "101"}, "--scale"},
+        {{"--accuracy", "1.5"}, "--accuracy"}, {{"--threshold", "0"}, "--threshold"},
+        {{"--threshold", "-0.0"}, "--threshold"}, {{"--cutoff", "abc"}, "--cutoff"},
+        {{"--bond-length", "1e39"}, "--bond-length"}, {{"--threshold", "0.2x"}, "--threshold"},
+        {{"--no-such-option"}, "--no-such-option"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra.front());
+        std::vector<std::string> words{"orbiscribe-cli", water, "-o", path("a.pov")};
+        words.insert(words.end(), c.extra.begin(), c.extra.end());
+        std::vector<const char*> argv;
+        for (const std::string& word : words)
+            argv.push_back(word.c_str());
+        std::ostringstream out, err;
+        EXPECT_EQ(runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, false), 2);
+        EXPECT_NE(err.str().find(c.named), std::string::npos) << err.str();
+        EXPECT_FALSE(fs::exists(path("a.pov")));
+    }
+    for (const std::string& output : {path("scene.txt"), path("scene"), path("scene.POV"), std::string(".pov")}) {
+        const Transcript t = run({water, "-o", output});
+        EXPECT_EQ(t.exitCode, 2) << output;
+        EXPECT_NE(t.err.find("--output"), std::string::npos);
+    }
+    EXPECT_EQ(run({water}).exitCode, 2);
+}
+
+} // namespace
+} // namespace orbiscribe

@@ -1,0 +1,224 @@
+#include "conversion/ConversionJob.h"
+
+#include "molecule/BasisParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace orbiscribe {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string dataDir = ORBISCRIBE_TEST_DATA;
+
+// Records every call the job makes on the window.
+class RecordingHost : public ConversionHost {
+public:
+    std::string output;
+    std::string input = dataDir + "/formaldehyde.mno";
+    std::string parameters = dataDir + "/pm3r.txt";
+    std::optional<int> throwAtProgress;
+
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+    std::vector<bool> calculateStates;
+    std::vector<int> progress;
+
+    void setCalculateEnabled(bool enabled) override { calculateStates.push_back(enabled); }
+    std::string outputDialogFileName() override { return output; }
+    std::string inputFileName() override { return input; }
+    std::string parametersFileName() override { return parameters; }
+    void showError(const std::string& message) override { errors.push_back(message); }
+    void showWarning(const std::string& message) override { warnings.push_back(message); }
+    void setProgress(int percent) override
+    {
+        if (throwAtProgress && percent >= *throwAtProgress)
+            throw std::runtime_error("out of memory");
+        progress.push_back(percent);
+    }
+};
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ConversionJobTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BasisParameters::resetDefaultWarningFlag();
+        dir = fs::temp_directory_path() / ("orbiscribe-job-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        choose(OutputKind::PovRay, (dir / "scene.pov").string());
+        settings.moNumber = 6;
+        settings.inputChosen = true;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void choose(OutputKind kind, const std::string& path)
+    {
+        settings.outputKind = kind;
+        settings.outputFileName = path;
+        settings.outputChosen = true;
+        host.output = path;
+    }
+
+    fs::path dir;
+    ConversionSettings settings;
+    RecordingHost host;
+};
+
+TEST_F(ConversionJobTest, CompletedPovRayConversionLeavesTheWindowReady)
+{
+    runConversion(settings, host);
+
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(settings.inputChosen);
+    EXPECT_TRUE(settings.outputChosen);
+    EXPECT_EQ(host.calculateStates, (std::vector<bool>{false, true}));
+    ASSERT_GE(host.progress.size(), 3u);
+    EXPECT_EQ(host.progress.front(), 0);              // the first layer
+    EXPECT_EQ(host.progress[host.progress.size() - 2], 100);
+    EXPECT_EQ(host.progress.back(), 0);
+    EXPECT_TRUE(std::is_sorted(host.progress.begin(), host.progress.end() - 1));
+
+    const std::string scene = readFile(settings.outputFileName);
+    EXPECT_EQ(scene.rfind("//File created by Orbiscribe Version 1.4\r\n", 0), 0u);
+    EXPECT_NE(scene.find("smooth_triangle{ <"), std::string::npos);
+    EXPECT_TRUE(scene.ends_with("object { mo translate <0,0,40> }\r\n"));
+}
+
+TEST_F(ConversionJobTest, CompletedLscriptConversionEndsTheScript)
+{
+    choose(OutputKind::LScript, (dir / "scene.ls").string());
+    runConversion(settings, host);
+
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.calculateStates, (std::vector<bool>{false, true}));
+    const std::string script = readFile(settings.outputFileName);
+    EXPECT_EQ(script.rfind("@script modeler\r\n@version 2.6.1\r\n\r\n", 0), 0u);
+    EXPECT_NE(script.find("addpolygon(poly);\r\n"), std::string::npos);
+    EXPECT_TRUE(script.ends_with("\r\n}\r\n"));
+}
+
+TEST_F(ConversionJobTest, ExistingOutputIsOverwrittenAndARepeatGivesTheSameScene)
+{
+    { std::ofstream(settings.outputFileName) << std::string(1 << 20, 'x'); }
+    runConversion(settings, host);
+    const std::string first = readFile(settings.outputFileName);
+    runConversion(settings, host);
+    EXPECT_EQ(first.find('x'), std::string::npos);
+    EXPECT_EQ(readFile(settings.outputFileName), first);
+}
+
+// Each failure: its message, the flag it clears, Calculate left disabled,
+// the progress bar untouched and the output file not created.
+TEST_F(ConversionJobTest, FailuresReportTheirMessageAndClearTheFlagAtFault)
+{
+    struct Case {
+        const char* name;
+        std::string outputDialog;
+        std::string input;
+        std::string outputPath;
+        const char* message;
+        bool inputChosenAfter;
+        bool outputChosenAfter;
+    };
+    const std::string scene = (dir / "scene.pov").string();
+    const std::string notMopac = dataDir + "/pm3r.txt";
+    const Case cases[] = {
+        {"no output name", "", dataDir + "/water.mno", scene, "No output file selected.", true, false},
+        {"neither name", "", "", scene, "No output file selected.", true, false},
+        {"no input name", scene, "", scene, "No input file selected.", false, true},
+        {"reader fails", scene, notMopac, scene, "Input file error.", false, true},
+        {"missing input", scene, (dir / "missing.mno").string(), scene, "Input file error.", false, true},
+        {"missing folder", scene, dataDir + "/water.mno", (dir / "no-such-folder" / "scene.pov").string(),
+         "Cannot open output file.", true, false},
+        {"output is a folder", scene, dataDir + "/water.mno", dir.string(), "Cannot open output file.", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.inputChosen = settings.outputChosen = true;
+        settings.outputFileName = c.outputPath;
+        settings.moNumber = 1;
+        RecordingHost caseHost;
+        caseHost.output = c.outputDialog;
+        caseHost.input = c.input;
+
+        runConversion(settings, caseHost);
+
+        EXPECT_EQ(caseHost.errors, std::vector<std::string>{c.message});
+        EXPECT_EQ(settings.inputChosen, c.inputChosenAfter);
+        EXPECT_EQ(settings.outputChosen, c.outputChosenAfter);
+        EXPECT_EQ(caseHost.calculateStates, std::vector<bool>{false});
+        EXPECT_TRUE(caseHost.progress.empty());
+        EXPECT_FALSE(fs::exists(scene));
+    }
+}
+
+TEST_F(ConversionJobTest, ReaderFailureLeavesAnExistingOutputUntouched)
+{
+    { std::ofstream(settings.outputFileName) << "previous scene"; }
+    host.input = dataDir + "/pm3r.txt";
+    runConversion(settings, host);
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Input file error."});
+    EXPECT_EQ(readFile(settings.outputFileName), "previous scene");
+}
+
+TEST_F(ConversionJobTest, MissingParameterFileWarnsOnceAndTheJobGoesOn)
+{
+    host.parameters = (dir / "missing.txt").string();
+    runConversion(settings, host);
+    runConversion(settings, host);
+    EXPECT_EQ(host.warnings, std::vector<std::string>{"Using default PM3 parameters."});
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.calculateStates, (std::vector<bool>{false, true, false, true}));
+}
+
+// A scene that could not be written whole is reported, not taken for done.
+TEST_F(ConversionJobTest, WriteFailureIsReported)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    choose(OutputKind::PovRay, "/dev/full");
+    runConversion(settings, host);
+
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Cannot write output file."});
+    EXPECT_FALSE(settings.outputChosen);
+    EXPECT_TRUE(settings.inputChosen);
+    EXPECT_EQ(host.calculateStates, std::vector<bool>{false});
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back(), 0);
+}
+
+// An exception passes through; the file is closed with what had been written.
+TEST_F(ConversionJobTest, ExceptionPassesThroughAndLeavesTheFileClosed)
+{
+    host.throwAtProgress = 50;
+    EXPECT_THROW(runConversion(settings, host), std::runtime_error);
+
+    EXPECT_TRUE(settings.inputChosen);
+    EXPECT_TRUE(settings.outputChosen);
+    EXPECT_EQ(host.calculateStates, std::vector<bool>{false});
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_LT(host.progress.back(), 50);
+    const std::string partial = readFile(settings.outputFileName);
+    EXPECT_EQ(partial.rfind("//File created by Orbiscribe Version 1.4\r\n", 0), 0u);
+    EXPECT_EQ(partial.find("camera"), std::string::npos);
+}
+
+} // namespace
+} // namespace orbiscribe

@@ -1,0 +1,202 @@
+#include "scene/LscriptBuffers.h"
+
+#include "molecule/Molecule.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+namespace orbiscribe {
+namespace {
+
+constexpr float t = vertexTolerance;
+
+class IgnoreWarnings : public WarningSink {
+public:
+    void showWarning(const std::string&) override {}
+};
+
+// The built-in element table (H, C, N, O) and no atoms.
+class LscriptBuffersTest : public ::testing::Test {
+protected:
+    IgnoreWarnings warnings;
+    Molecule molecule{"", warnings};
+};
+
+SurfaceTriangle triangle(Point3 c0, Point3 c1, Point3 c2, float value0, float orientation)
+{
+    SurfaceTriangle result;
+    result.corners = {c0, c1, c2};
+    result.value0 = value0;
+    result.orientation = orientation;
+    return result;
+}
+
+std::vector<std::int32_t> numbersInSetOrder(const LscriptBuffers& buffers)
+{
+    std::vector<std::int32_t> numbers;
+    for (const vertex& point : buffers.weldedPoints)
+        numbers.push_back(point.number);
+    return numbers;
+}
+
+const vertex* pointNumbered(const LscriptBuffers& buffers, std::int32_t number)
+{
+    for (const vertex& point : buffers.weldedPoints)
+        if (point.number == number)
+            return &point;
+    return nullptr;
+}
+
+using Corners = std::array<std::vector<std::int32_t>, 3>;
+
+TEST_F(LscriptBuffersTest, StartsEmptyWithOneBlockPerSection)
+{
+    LscriptBuffers buffers(molecule);
+    EXPECT_TRUE(buffers.weldedPoints.empty());
+    EXPECT_EQ(buffers.nextPointNumber, 1);
+    EXPECT_EQ(buffers.positiveCorners, Corners{});
+    EXPECT_EQ(buffers.negativeCorners, Corners{});
+    ASSERT_EQ(buffers.sceneBlocks.size(), 6u); // positive, negative, H, C, N, O
+
+    std::ostringstream out;
+    buffers.flushBlocks(out);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(buffers.sceneBlocks.empty());
+}
+
+TEST_F(LscriptBuffersTest, FlushWritesBlocksByPositionAndDestroysThem)
+{
+    molecule.basis.elementCount = 5;
+    molecule.basis.elementSymbol[4] = {'S', '\0', '\0'};
+    LscriptBuffers buffers(molecule);
+    ASSERT_EQ(buffers.sceneBlocks.size(), 7u);
+
+    // Filled out of order, as the writer does (lobe polygons come last).
+    buffers.block(6) << "S\n";
+    buffers.block(2) << "H\n";
+    buffers.block(0) << "positive\n";
+    buffers.block(5) << "O\n";
+    buffers.block(1) << "negative\n";
+    buffers.block(0) << "more positive\n";
+
+    std::ostringstream out;
+    buffers.flushBlocks(out);
+    EXPECT_EQ(out.str(), "positive\nmore positive\nnegative\nH\nO\nS\n");
+    EXPECT_TRUE(buffers.sceneBlocks.empty());
+}
+
+TEST_F(LscriptBuffersTest, FirstTriangleNumbersItsCornersInDeliveredOrder)
+{
+    for (const float value0 : {0.5f, -0.5f}) {
+        LscriptBuffers buffers(molecule);
+        buffers.onTriangle(triangle({5, 0, 0}, {0, 5, 0}, {0, 0, 5}, value0, 0.0f));
+        EXPECT_EQ(buffers.nextPointNumber, 4);
+        ASSERT_EQ(buffers.weldedPoints.size(), 3u);
+        EXPECT_EQ(pointNumbered(buffers, 1)->x, 5.0f);
+        EXPECT_EQ(pointNumbered(buffers, 2)->y, 5.0f);
+        EXPECT_EQ(pointNumbered(buffers, 3)->z, 5.0f);
+        // Set order is by coordinates, not by number.
+        EXPECT_EQ(numbersInSetOrder(buffers), (std::vector<std::int32_t>{3, 2, 1}));
+    }
+}
+
+TEST_F(LscriptBuffersTest, CornerWithinHalfToleranceWeldsAndKeepsFirstCoordinates)
+{
+    LscriptBuffers buffers(molecule);
+    EXPECT_EQ(buffers.weldPoint(1, 2, 3), 1);
+    EXPECT_EQ(buffers.weldPoint(1 + 0.5f * t, 2 + 0.5f * t, 3 + 0.5f * t), 1);
+    EXPECT_EQ(buffers.weldPoint(1 - 0.5f * t, 2 - 0.5f * t, 3 - 0.5f * t), 1);
+    EXPECT_EQ(buffers.nextPointNumber, 2);
+    ASSERT_EQ(buffers.weldedPoints.size(), 1u);
+    const vertex& stored = *buffers.weldedPoints.begin();
+    EXPECT_EQ(stored.x, 1.0f);
+    EXPECT_EQ(stored.y, 2.0f);
+    EXPECT_EQ(stored.z, 3.0f);
+
+    // Two corners of one triangle that weld give a repeated number.
+    buffers.onTriangle(triangle({1, 2, 3}, {1, 2, 3 + 0.5f * t}, {4, 4, 4}, 1.0f, -1.0f));
+    EXPECT_EQ(buffers.positiveCorners, (Corners{{{1}, {1}, {2}}}));
+}
+
+TEST_F(LscriptBuffersTest, CornersTwiceTheToleranceApartInZAreTwoPoints)
+{
+    LscriptBuffers buffers(molecule);
+    EXPECT_EQ(buffers.weldPoint(0, 0, 0), 1);
+    EXPECT_EQ(buffers.weldPoint(0, 0, 2 * t), 2);
+    EXPECT_EQ(numbersInSetOrder(buffers), (std::vector<std::int32_t>{1, 2}));
+}
+
+TEST_F(LscriptBuffersTest, XBeyondToleranceDecidesWhateverYAndZ)
+{
+    LscriptBuffers buffers(molecule);
+    EXPECT_EQ(buffers.weldPoint(0, 0, 0), 1);
+    EXPECT_EQ(buffers.weldPoint(2 * t, -5, -5), 2);
+    EXPECT_EQ(buffers.weldPoint(-2 * t, 5, 5), 3);
+    EXPECT_EQ(numbersInSetOrder(buffers), (std::vector<std::int32_t>{3, 1, 2}));
+}
+
+TEST_F(LscriptBuffersTest, NonTransitiveWeldFollowsTheSetSearch)
+{
+    // B is within the tolerance of both A and C; the search passes A and
+    // ends at C, so B welds to C.
+    LscriptBuffers buffers(molecule);
+    EXPECT_EQ(buffers.weldPoint(0, 0, 0), 1);        // A
+    EXPECT_EQ(buffers.weldPoint(1.6f * t, 0, 0), 2); // C
+    EXPECT_EQ(buffers.weldPoint(0.8f * t, 0, 0), 2); // B
+    EXPECT_EQ(buffers.nextPointNumber, 3);
+    EXPECT_EQ(buffers.weldedPoints.size(), 2u);
+}
+
+TEST_F(LscriptBuffersTest, LobesShareWeldedPointsAndNumbersRunOnAcrossThem)
+{
+    LscriptBuffers buffers(molecule);
+    buffers.onTriangle(triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0.3f, -1.0f));
+    buffers.onTriangle(triangle({0.5f * t, -0.5f * t, 0}, {0, 0, 1}, {1, 0, 0}, -0.3f, 1.0f));
+    buffers.onTriangle(triangle({2, 2, 2}, {0, 1, 0}, {0, 0, 1}, 0.3f, -1.0f));
+    EXPECT_EQ(buffers.positiveCorners, (Corners{{{1, 5}, {2, 3}, {3, 4}}}));
+    EXPECT_EQ(buffers.negativeCorners, (Corners{{{1}, {4}, {2}}}));
+    EXPECT_EQ(buffers.nextPointNumber, 6);
+}
+
+struct CornerOrderCase {
+    const char* name;
+    float value0;
+    float orientation;
+    bool positiveLobe;
+    std::array<std::int32_t, 3> filed;
+};
+
+const float nan = std::numeric_limits<float>::quiet_NaN();
+
+const CornerOrderCase cornerOrderCases[] = {
+    {"positive, o > 0", 0.5f, 2.0f, true, {1, 3, 2}},
+    {"positive, o < 0", 0.5f, -2.0f, true, {1, 2, 3}},
+    {"positive, o = 0", 0.5f, 0.0f, true, {1, 2, 3}},
+    {"positive, o NaN", 0.5f, nan, true, {1, 2, 3}},
+    {"negative, o > 0", -0.5f, 2.0f, false, {1, 2, 3}},
+    {"negative, o < 0", -0.5f, -2.0f, false, {1, 3, 2}},
+    {"negative, o = 0", -0.5f, 0.0f, false, {1, 3, 2}},
+    {"negative, o NaN", -0.5f, nan, false, {1, 3, 2}},
+    {"value0 = 0 is negative, o > 0", 0.0f, 2.0f, false, {1, 2, 3}},
+    {"value0 = 0 is negative, o < 0", 0.0f, -2.0f, false, {1, 3, 2}},
+    {"tiny positive value0, o > 0", 1e-30f, 1e-30f, true, {1, 3, 2}},
+};
+
+TEST_F(LscriptBuffersTest, CornerOrderFollowsLobeAndOrientation)
+{
+    for (const CornerOrderCase& c : cornerOrderCases) {
+        SCOPED_TRACE(c.name);
+        LscriptBuffers buffers(molecule);
+        buffers.onTriangle(triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, c.value0, c.orientation));
+        const Corners filed{{{c.filed[0]}, {c.filed[1]}, {c.filed[2]}}};
+        EXPECT_EQ(buffers.positiveCorners, c.positiveLobe ? filed : Corners{});
+        EXPECT_EQ(buffers.negativeCorners, c.positiveLobe ? Corners{} : filed);
+    }
+}
+
+} // namespace
+} // namespace orbiscribe
