@@ -189,12 +189,15 @@ TEST(LatticeWalk, GradientMovesTheCoordinateInDoubleAndRoundsIt) {
     EXPECT_EQ(gradient.z, 0.0f);
 }
 
-// psi = sign * (1 - x - y - z): only (0,0,0) lies above 0.5, giving the one
-// triangle (0.5,0,0), (0,0.5,0), (0,0,0.5) whose right-handed normal points
-// along (1,1,1), toward decreasing 1 - x - y - z.
+// psi = sign * (1 - (x + y + z) / 2): only (0,0,0) lies above 0.5 (the far
+// corner's -0.5 is exactly at the threshold), giving the one triangle
+// (0.5,0,0), (0,0.5,0), (0,0,0.5) whose right-handed normal points along
+// (1,1,1), where 1 - (x + y + z) / 2 decreases.
 struct PlaneField {
     float sign;
-    float operator()(float x, float y, float z) const { return sign * (1.0f - x - y - z); }
+    float operator()(float x, float y, float z) const {
+        return sign * (1.0f - (x + y + z) * 0.5f);
+    }
 };
 
 TEST(LatticeWalk, OrientationFinishingGivesValueGradientAndSign) {
@@ -204,12 +207,12 @@ TEST(LatticeWalk, OrientationFinishingGivesValueGradientAndSign) {
         extractFieldSurface(PlaneField{sign}, 0.5f, 0, unitCube, consumer, [](int) {});
         ASSERT_EQ(consumer.triangles.size(), 1u);
         const SurfaceTriangle& t = consumer.triangles[0];
-        EXPECT_EQ(t.value0, sign * 0.5f);
-        EXPECT_NEAR(t.normals[0].x, -sign * 0.01f, 1e-6f);
-        EXPECT_NEAR(t.normals[0].y, -sign * 0.01f, 1e-6f);
-        EXPECT_NEAR(t.normals[0].z, -sign * 0.01f, 1e-6f);
+        EXPECT_EQ(t.value0, sign * 0.75f);
+        EXPECT_NEAR(t.normals[0].x, -sign * 0.005f, 1e-6f);
+        EXPECT_NEAR(t.normals[0].y, -sign * 0.005f, 1e-6f);
+        EXPECT_NEAR(t.normals[0].z, -sign * 0.005f, 1e-6f);
         // m = (0.25, 0.25, 0.25), so orientation = 0.25 * sum of the gradient.
-        EXPECT_NEAR(t.orientation, -sign * 0.0075f, 1e-7f);
+        EXPECT_NEAR(t.orientation, -sign * 0.00375f, 1e-7f);
         EXPECT_EQ(t.normals[1], Point3{});
         EXPECT_EQ(t.normals[2], Point3{});
     }
@@ -220,11 +223,11 @@ TEST(LatticeWalk, CornerNormalsFinishingGivesAGradientAtEveryCorner) {
     extractFieldSurface(PlaneField{-1.0f}, 0.5f, 0, unitCube, consumer, [](int) {});
     ASSERT_EQ(consumer.triangles.size(), 1u);
     const SurfaceTriangle& t = consumer.triangles[0];
-    EXPECT_EQ(t.value0, -0.5f);
+    EXPECT_EQ(t.value0, -0.75f);
     for (const Point3& normal : t.normals) {
-        EXPECT_NEAR(normal.x, 0.01f, 1e-6f);
-        EXPECT_NEAR(normal.y, 0.01f, 1e-6f);
-        EXPECT_NEAR(normal.z, 0.01f, 1e-6f);
+        EXPECT_NEAR(normal.x, 0.005f, 1e-6f);
+        EXPECT_NEAR(normal.y, 0.005f, 1e-6f);
+        EXPECT_NEAR(normal.z, 0.005f, 1e-6f);
     }
     EXPECT_EQ(t.orientation, 0.0f);
 }
