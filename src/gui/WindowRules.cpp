@@ -97,11 +97,9 @@ std::optional<int> upDownTextValue(std::string_view text, int minimum, int maxim
     std::size_t end = text.size();
     while (end > begin && isBlank(text[end - 1]))
         --end;
-    if (begin < end && text[begin] == '+')
+    // from_chars reads a "-" itself but takes no "+".
+    if (end - begin > 1 && text[begin] == '+' && isDigit(text[begin + 1]))
         ++begin;
-    // A "-" is left to from_chars; "+-5" and "--5" are refused by it.
-    if (begin == end || (text[begin] == '-' && begin + 1 < end && !isDigit(text[begin + 1])))
-        return std::nullopt;
     int value = 0;
     const auto [stop, error] = std::from_chars(text.data() + begin, text.data() + end, value);
     if (error != std::errc{} || stop != text.data() + end)

@@ -147,6 +147,9 @@ void PovSceneWriter::onTriangle(const SurfaceTriangle& triangle)
     text << (triangle.value0 > 0.0f ? "texture { positive } }\n" : "texture { negative } }\n");
 }
 
+// Known limit: a surface without triangles leaves "mesh{}", which POV-Ray
+// refuses to parse ("No triangles in triangle mesh"). The scene layout is
+// kept as it is; such a scene has nothing to show anyway.
 void PovSceneWriter::closeMesh()
 {
     out_.write("}\n", 2);

@@ -11,7 +11,7 @@ namespace orbiscribe {
 
 class Molecule;
 
-// Receives a whole percentage after every lattice layer and 100 at the end.
+// Receives a whole percentage (0 to 100) of the lattice layers done.
 using ProgressCallback = std::function<void(int percent)>;
 
 // Forward differences of psi with a step of 0.01 grid units per axis,

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -368,25 +367,33 @@ TEST(LscriptScene, WaterOrbitalScriptIsConsistent)
     ASSERT_GE(script.size(), 2u);
     EXPECT_EQ(script.substr(script.size() - 2), "}\n");
 
-    // Every number from 1 to the highest is defined exactly once, before any polygon.
-    const std::regex pointLine(R"(pts\[(\d+)\]=addpoint\(<[^>]*>\);)");
+    // Every number from 1 to the highest is defined exactly once, and every
+    // polygon corner names a defined point.
     std::set<int> defined;
     std::size_t pointLines = 0;
-    for (auto it = std::sregex_iterator(script.begin(), script.end(), pointLine); it != std::sregex_iterator(); ++it) {
-        defined.insert(std::stoi((*it)[1]));
-        ++pointLines;
+    std::vector<int> cornerNumbers;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("pts[")) {
+            const std::size_t close = line.find("]=addpoint(<");
+            ASSERT_NE(close, std::string::npos) << line;
+            EXPECT_TRUE(line.ends_with(">);")) << line;
+            defined.insert(std::stoi(line.substr(4, close - 4)));
+            ++pointLines;
+        } else if (line.starts_with("poly[")) {
+            const std::size_t open = line.find("]=pts[");
+            ASSERT_NE(open, std::string::npos) << line;
+            EXPECT_TRUE(line.ends_with("];")) << line;
+            cornerNumbers.push_back(std::stoi(line.substr(open + 6)));
+        }
     }
     ASSERT_FALSE(defined.empty());
     EXPECT_EQ(pointLines, defined.size());
     EXPECT_EQ(*defined.begin(), 1);
     EXPECT_EQ(*defined.rbegin(), static_cast<int>(defined.size()));
-
-    const std::regex cornerLine(R"(poly\[[123]\]=pts\[(\d+)\];)");
-    std::size_t corners = 0;
-    for (auto it = std::sregex_iterator(script.begin(), script.end(), cornerLine); it != std::sregex_iterator(); ++it) {
-        EXPECT_TRUE(defined.count(std::stoi((*it)[1])));
-        ++corners;
-    }
+    for (const int number : cornerNumbers)
+        EXPECT_TRUE(defined.count(number)) << number;
+    const std::size_t corners = cornerNumbers.size();
     const std::size_t polygons = occurrences(script, "addpolygon(poly);\n");
     EXPECT_GT(polygons, 0u);
     EXPECT_EQ(corners, 3 * polygons);

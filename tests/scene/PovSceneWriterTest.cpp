@@ -32,7 +32,7 @@ struct HandAtom {
     float x, y, z; // grid units
 };
 
-// The built-in table (H, C, N, O) and atoms placed by hand in grid units.
+// Atoms placed by hand in grid units; `element` indexes the molecule's table.
 void placeAtoms(Molecule& molecule, std::initializer_list<HandAtom> atoms)
 {
     molecule.atomCount = 0;
@@ -260,15 +260,6 @@ TEST_F(PovSceneWriterTest, DeclaresAColourForEveryTableEntry)
     }
 }
 
-TEST(PovSceneWriter, TakesAllThreeCornerNormals)
-{
-    QuietWarnings warnings;
-    const Molecule molecule("", warnings);
-    const ConversionSettings settings;
-    std::ostringstream out;
-    EXPECT_EQ(PovSceneWriter(out, molecule, settings).finishing(), TriangleFinishing::CornerNormals);
-}
-
 // POV-Ray itself judges the scene: it must parse and render it. The file goes
 // through the CR LF text file, as in a conversion.
 class PovRayParse : public PovSceneWriterTest {
@@ -313,7 +304,16 @@ protected:
         writeScene(file.stream());
         ASSERT_TRUE(file.close());
 
-        const auto [status, printed] = render();
+        expectRendered();
+    }
+
+    void expectRendered()
+    {
+        auto [status, printed] = render();
+        // Keep the report short: POV-Ray's banner comes before the parsing.
+        const std::size_t parsing = printed.find("[Parsing");
+        if (parsing != std::string::npos)
+            printed.erase(0, parsing);
         EXPECT_EQ(status, 0) << printed;
         EXPECT_EQ(printed.find("Parse Error"), std::string::npos) << printed;
         EXPECT_TRUE(fs::exists(directory / "scene.png")) << printed;
@@ -340,6 +340,32 @@ TEST_F(PovRayParse, SceneWithAnElementBeyondTheFourth)
     setTable(molecule, {"H", "C", "N", "O", "S"});
     placeAtoms(molecule, {{0, 1.0f, -2.0f, 0.5f}, {4, 5.0f, -2.0f, 0.5f}, {3, 8.0f, -2.0f, 3.5f}});
     expectParsed();
+}
+
+// A whole conversion of formaldehyde's HOMO (orbital 6), surface and model
+// as the extraction and the geometry deliver them.
+TEST_F(PovRayParse, ConvertedOrbitalOfFormaldehyde)
+{
+    Molecule formaldehyde("", warnings);
+    ASSERT_TRUE(formaldehyde.readMopacOutput(std::string(ORBISCRIBE_TEST_DATA) + "/formaldehyde.mno", 6));
+    formaldehyde.setScale(static_cast<float>(settings.scale));
+    formaldehyde.setCutoff(settings.cutoff);
+    {
+        TextFileWriter file((directory / "scene.pov").string());
+        ASSERT_TRUE(file.isOpen());
+        int lastProgress = -1;
+        writePovRayScene(file.stream(), formaldehyde, settings, computeGridBounds(formaldehyde, settings.scale),
+                         [&](int percent) { lastProgress = percent; });
+        ASSERT_TRUE(file.close());
+        EXPECT_EQ(lastProgress, 100);
+    }
+    std::ifstream in(directory / "scene.pov", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("smooth_triangle{ <"), std::string::npos);
+    EXPECT_NE(text.find("texture { positive } }\r\n"), std::string::npos);
+    EXPECT_NE(text.find("texture { negative } }\r\n"), std::string::npos);
+    EXPECT_NE(text.find("object { Mol translate <0,0,40> }\r\n"), std::string::npos);
+    expectRendered();
 }
 
 } // namespace
