@@ -174,26 +174,31 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                  "or a LightWave Modeler script (.ls).",
                  "orbiscribe-cli"};
     app.get_formatter()->column_width(28);
-    app.add_option("INPUT", input, "MOPAC output file (.mno)")->required();
+    app.add_option("INPUT", input, "MOPAC output file (.mno)")->required()->type_name("FILE");
     app.add_option("-o,--output", output, "Scene file to write; its ending (.pov or .ls) decides the format")
-        ->required();
+        ->required()
+        ->type_name("FILE");
     app.add_option("--mo", mo, "Orbital number (1 to 100), or homo, lumo, homo-N, lumo+N")
-        ->capture_default_str();
-    app.add_option("--threshold", threshold, "|psi| of the surface, any number but 0")->capture_default_str();
+        ->capture_default_str()
+        ->type_name("N|homo|lumo");
+    app.add_option("--threshold", threshold, "|psi| of the surface, any number but 0")->capture_default_str()->type_name("REAL");
     app.add_option("--cutoff", cutoff, "Cutoff radius of each atom in Angstrom, any number but 0")
-        ->capture_default_str();
+        ->capture_default_str()->type_name("REAL");
     app.add_option("--accuracy", settings.level, "Bisection steps on each crossing edge, 1 to 100")
         ->capture_default_str()
+        ->type_name("1-100")
         ->check(CLI::Range(1, 100));
     app.add_option("--scale", settings.scale, "Grid points per Angstrom, 1 to 100")
         ->capture_default_str()
+        ->type_name("1-100")
         ->check(CLI::Range(1, 100));
     app.add_option("--bond-length", bondLength, "Longest bond drawn, in Angstrom, any number but 0")
-        ->capture_default_str();
+        ->capture_default_str()->type_name("REAL");
     app.add_flag("--structure", settings.showStructure, "Add the molecule as balls and sticks")
         ->capture_default_str();
     app.add_option("--parameters", parameters,
-                   "Slater exponent file (default: the built-in PM3 table, with a warning)");
+                   "Slater exponent file (default: the built-in PM3 table, with a warning)")
+        ->type_name("FILE");
     app.add_flag("-q,--quiet", quiet, "No progress bar and no warnings");
 
     const auto usageError = [&](const std::string& message) {

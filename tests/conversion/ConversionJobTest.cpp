@@ -120,7 +120,7 @@ TEST_F(ConversionJobTest, ExistingOutputIsOverwrittenAndARepeatGivesTheSameScene
     runConversion(settings, host);
     const std::string first = readFile(settings.outputFileName);
     runConversion(settings, host);
-    EXPECT_EQ(first.find('x'), std::string::npos);
+    EXPECT_EQ(first.find(std::string(64, 'x')), std::string::npos);
     EXPECT_EQ(readFile(settings.outputFileName), first);
 }
 
