@@ -8,6 +8,7 @@ packages=(
   libbenchmark-dev                      # benchmarks
   libcli11-dev                          # command-line arguments
   qt6-base-dev fonts-liberation2        # the window
+  locales                               # a comma-decimal locale for the window tests
   povray                                # renders scenes; judges them in the tests
 )
 missing=()

@@ -1,0 +1,239 @@
+#include "gui/TForm1.h"
+
+#include "conversion/ConversionJob.h"
+#include "gui/WindowRules.h"
+#include "molecule/FrontierOrbitals.h"
+
+#include <QFont>
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace orbiscribe {
+namespace {
+
+constexpr int clientWidth = 267;
+constexpr int clientHeight = 314;
+constexpr int upDownMinimum = 1;
+constexpr int upDownMaximum = 100;
+
+constexpr const char* parametersFilter = "Text (*.txt)|*.txt";
+constexpr const char* inputFilter = "MOPAC output (*.mno)|*.mno";
+constexpr const char* outputFilter = "POV-Ray Scene File (*.pov)|*.pov|LScript (*.ls)|*.ls";
+
+// An 8-point sans-serif at 96 pixels per inch, given in pixels so that the
+// captions fit their fixed pixel sizes whatever the screen's resolution.
+QFont windowFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+// Stores a real-valued field's text into its setting; 0, no number and values
+// beyond float leave the setting as it is.
+void storeFieldValue(const vcl::TLabeledEdit& edit, float& setting)
+{
+    if (const auto value = realFieldValue(edit.textString()))
+        setting = *value;
+}
+
+// Shows the stored value in its field; the new text is itself a change, so
+// the value shown is what the setting holds from then on.
+void rewriteRealField(vcl::TLabeledEdit& edit, float setting)
+{
+    const std::string text = realFieldText(setting);
+    if (edit.textString() != text)
+        edit.setTextString(text);
+}
+
+void rewriteIntegerField(vcl::TLabeledEdit& edit, vcl::TUpDown& upDown)
+{
+    const std::string text = integerFieldText(upDown.position());
+    if (edit.textString() != text)
+        edit.setTextString(text);
+}
+
+} // namespace
+
+TForm1::TForm1(vcl::FileDialogService& dialogs, vcl::MessageBoxService& messageBoxes,
+               QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint),
+      messageBoxes_(messageBoxes),
+      MOPanel(this, {8, 8, 251, 157}),
+      StructurePanel(this, {8, 171, 251, 81}),
+      InButton(this, {6, 258, 75, 25}, QStringLiteral("In File...")),
+      OutButton(this, {95, 258, 75, 25}, QStringLiteral("Out File...")),
+      CalcButton(this, {184, 258, 75, 25}, QStringLiteral("Calculate")),
+      ProgressBar(this, {8, 289, 251, 17}),
+      MoEdit(&MOPanel, {8, 24, 65, 21}, QStringLiteral("MO Number"), QStringLiteral("1")),
+      CutoffEdit(&MOPanel, {8, 75, 65, 21}, QStringLiteral("Cutoff"), QStringLiteral("3.5")),
+      ThreshEdit(&MOPanel, {95, 75, 65, 21}, QStringLiteral("Threshold"), QStringLiteral("0.05")),
+      LevelEdit(&MOPanel, {8, 117, 65, 21}, QStringLiteral("Accuracy"), QStringLiteral("3")),
+      ScaleEdit(&MOPanel, {95, 117, 65, 21}, QStringLiteral("Scale"), QStringLiteral("4")),
+      MoUpDown(&MOPanel, {73, 24, 16, 21}, MoEdit, upDownMinimum, upDownMaximum, 1),
+      LevelUpDown(&MOPanel, {73, 117, 16, 21}, LevelEdit, upDownMinimum, upDownMaximum, 3),
+      ScaleUpDown(&MOPanel, {160, 117, 16, 21}, ScaleEdit, upDownMinimum, upDownMaximum, 4),
+      HOMOButton(&MOPanel, {102, 23, 36, 22}, QStringLiteral("HOMO")),
+      LUMOButton(&MOPanel, {144, 23, 40, 22}, QStringLiteral("LUMO")),
+      ParametersButton(&MOPanel, {166, 73, 75, 25}, QStringLiteral("Parameters...")),
+      StructureCheckBox(&StructurePanel, {8, 5, 97, 17}, QStringLiteral("Show Structure")),
+      BondEdit(&StructurePanel, {8, 51, 65, 21}, QStringLiteral("Bond Length"),
+               QStringLiteral("1.6")),
+      ParametersDialog(dialogs, parametersFilter),
+      InputDialog(dialogs, inputFilter),
+      OutputDialog(dialogs, outputFilter)
+{
+    setWindowTitle(QStringLiteral("Orbiscribe"));
+    setFont(windowFont());
+    for (vcl::TLabeledEdit* edit : {&MoEdit, &CutoffEdit, &ThreshEdit, &LevelEdit, &ScaleEdit,
+                                    &BondEdit})
+        edit->arrangeLabel();
+    setFixedSize(clientWidth, clientHeight);
+    move(0, 0);
+    CalcButton.setEnabled(false);
+    arrangeTabOrder();
+    InButton.setFocus();
+    bindEvents();
+    FormCreate();
+}
+
+std::function<void()> TForm1::guarded(std::function<void()> handler)
+{
+    return [this, handler = std::move(handler)] {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            vcl::showException(messageBoxes_, error.what());
+        } catch (...) {
+            vcl::showException(messageBoxes_, std::string());
+        }
+    };
+}
+
+void TForm1::bindEvents()
+{
+    InButton.onClick = guarded([this] { InButtonClick(); });
+    OutButton.onClick = guarded([this] { OutButtonClick(); });
+    CalcButton.onClick = guarded([this] { CalcButtonClick(); });
+    ParametersButton.onClick = guarded([this] { ParametersButtonClick(); });
+    HOMOButton.onClick = guarded([this] { HOMOButtonClick(&HOMOButton); });
+    LUMOButton.onClick = guarded([this] { HOMOButtonClick(&LUMOButton); });
+    MoEdit.onExit = guarded([this] { MoEditExit(); });
+    LevelEdit.onExit = guarded([this] { LevelEditExit(); });
+    ScaleEdit.onExit = guarded([this] { ScaleEditExit(); });
+    ThreshEdit.onChange = guarded([this] { ThreshEditChange(); });
+    CutoffEdit.onChange = guarded([this] { CutoffEditChange(); });
+    BondEdit.onChange = guarded([this] { BondEditChange(); });
+    ThreshEdit.onExit = guarded([this] { ThreshEditExit(); });
+    CutoffEdit.onExit = guarded([this] { CutoffEditExit(); });
+    BondEdit.onExit = guarded([this] { BondEditExit(); });
+}
+
+// The designed order: the form's buttons, then the controls of the orbital
+// panel, then those of the structure panel. The progress bar, the panels,
+// the up-downs and the HOMO/LUMO buttons take no focus.
+void TForm1::arrangeTabOrder()
+{
+    QWidget* const order[] = {&InButton,   &OutButton,        &CalcButton, &MoEdit,
+                              &CutoffEdit, &ThreshEdit,       &ParametersButton,
+                              &LevelEdit,  &ScaleEdit,        &StructureCheckBox,
+                              &BondEdit};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+// The working directory at start-up followed by "/pm3r.txt", whatever its
+// length; when the directory cannot be had, no default is set.
+void TForm1::FormCreate()
+{
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::current_path(error);
+    ParametersDialog.fileName = error ? std::string() : directory.string() + "/pm3r.txt";
+}
+
+void TForm1::ParametersButtonClick()
+{
+    // Only the dialog's name matters; the conversion reads it later.
+    ParametersDialog.execute();
+}
+
+void TForm1::InButtonClick()
+{
+    InputDialog.execute();
+    settings_.inputChosen = true;
+    if (settings_.outputChosen)
+        CalcButton.setEnabled(true);
+}
+
+void TForm1::OutButtonClick()
+{
+    OutputDialog.execute();
+    OutputNameChoice choice = deriveOutputName(OutputDialog.fileName, OutputDialog.filterIndex);
+    settings_.outputFileName = std::move(choice.outputFileName);
+    settings_.outputKind = choice.outputKind;
+    if (choice.dialogFileName)
+        OutputDialog.fileName = std::move(*choice.dialogFileName);
+    settings_.outputChosen = true;
+    if (settings_.inputChosen)
+        CalcButton.setEnabled(true);
+}
+
+void TForm1::CalcButtonClick()
+{
+    settings_.moNumber = MoUpDown.position();
+    settings_.level = LevelUpDown.position();
+    settings_.scale = ScaleUpDown.position();
+    settings_.showStructure = StructureCheckBox.isChecked();
+    runConversion(settings_, *this);
+}
+
+void TForm1::HOMOButtonClick(const vcl::TSpeedButton* sender)
+{
+    const FrontierOrbital which = sender == &LUMOButton ? FrontierOrbital::Lumo
+                                                        : FrontierOrbital::Homo;
+    const FrontierLookup lookup = lookUpFrontierOrbital(InputDialog.fileName, which);
+    if (!lookup.moNumber) {
+        showError(lookup.error);
+        return;
+    }
+    settings_.moNumber = *lookup.moNumber;
+    MoUpDown.setPosition(settings_.moNumber);
+}
+
+void TForm1::MoEditExit() { rewriteIntegerField(MoEdit, MoUpDown); }
+void TForm1::LevelEditExit() { rewriteIntegerField(LevelEdit, LevelUpDown); }
+void TForm1::ScaleEditExit() { rewriteIntegerField(ScaleEdit, ScaleUpDown); }
+
+void TForm1::ThreshEditChange() { storeFieldValue(ThreshEdit, settings_.threshold); }
+void TForm1::CutoffEditChange() { storeFieldValue(CutoffEdit, settings_.cutoff); }
+void TForm1::BondEditChange() { storeFieldValue(BondEdit, settings_.bondLength); }
+
+void TForm1::ThreshEditExit() { rewriteRealField(ThreshEdit, settings_.threshold); }
+void TForm1::CutoffEditExit() { rewriteRealField(CutoffEdit, settings_.cutoff); }
+void TForm1::BondEditExit() { rewriteRealField(BondEdit, settings_.bondLength); }
+
+void TForm1::setCalculateEnabled(bool enabled) { CalcButton.setEnabled(enabled); }
+std::string TForm1::outputDialogFileName() { return OutputDialog.fileName; }
+std::string TForm1::inputFileName() { return InputDialog.fileName; }
+std::string TForm1::parametersFileName() { return ParametersDialog.fileName; }
+
+void TForm1::showError(const std::string& message)
+{
+    messageBoxes_.show(message, vcl::errorTitle, vcl::MessageIcon::None);
+}
+
+void TForm1::showWarning(const std::string& message)
+{
+    messageBoxes_.show(message, vcl::warningTitle, vcl::MessageIcon::None);
+}
+
+void TForm1::setProgress(int percent) { ProgressBar.setPosition(percent); }
+
+} // namespace orbiscribe
