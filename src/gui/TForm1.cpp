@@ -34,6 +34,15 @@ QFont windowFont()
     return font;
 }
 
+// The same font drawn a tenth narrower: "HOMO" in the window font is a pixel
+// wider than the inside of its 36-pixel button and would be clipped at the frame.
+QFont narrowFont()
+{
+    QFont font = windowFont();
+    font.setStretch(90);
+    return font;
+}
+
 // Stores a real-valued field's text into its setting; 0, no number and values
 // beyond float leave the setting as it is.
 void storeFieldValue(const vcl::TLabeledEdit& edit, float& setting)
@@ -92,6 +101,8 @@ TForm1::TForm1(vcl::FileDialogService& dialogs, vcl::MessageBoxService& messageB
 {
     setWindowTitle(QStringLiteral("Orbiscribe"));
     setFont(windowFont());
+    HOMOButton.setFont(narrowFont());
+    LUMOButton.setFont(narrowFont());
     for (vcl::TLabeledEdit* edit : {&MoEdit, &CutoffEdit, &ThreshEdit, &LevelEdit, &ScaleEdit,
                                     &BondEdit})
         edit->arrangeLabel();

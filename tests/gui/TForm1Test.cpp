@@ -237,8 +237,9 @@ private slots:
         for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
                  &f.InButton, &f.OutButton, &f.CalcButton, &f.ParametersButton, &f.HOMOButton,
                  &f.LUMOButton}) {
-            const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
-            QVERIFY2(textWidth + 2 * frame <= button->width(), qPrintable(button->text()));
+            // The ink itself, not the advance: a glyph may reach past its advance.
+            const int inkWidth = button->fontMetrics().tightBoundingRect(button->text()).width();
+            QVERIFY2(inkWidth + 2 * frame <= button->width(), qPrintable(button->text()));
             QVERIFY(button->fontMetrics().height() + 2 * frame <= button->height());
         }
         const int checkBoxNeeds = style->pixelMetric(QStyle::PM_IndicatorWidth)
