@@ -88,13 +88,23 @@ private:
     int shownPercent_ = -1;
 };
 
+// A number may be written with a plus sign; std::from_chars takes only a
+// minus, so one leading "+" before anything but another sign is dropped.
+std::string_view withoutPlusSign(std::string_view text)
+{
+    if (text.size() > 1 && text[0] == '+' && text[1] != '+' && text[1] != '-')
+        text.remove_prefix(1);
+    return text;
+}
+
 // A real-valued setting as the window stores it: any finite number that is
 // not 0 once rounded to float.
 std::optional<float> parseRealSetting(const std::string& text)
 {
     double value = 0.0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    const std::string_view number = withoutPlusSign(text);
+    const char* end = number.data() + number.size();
+    const auto [ptr, ec] = std::from_chars(number.data(), end, value);
     if (ec != std::errc() || ptr != end || !std::isfinite(value) ||
         std::fabs(value) > std::numeric_limits<float>::max())
         return std::nullopt;
@@ -136,7 +146,7 @@ std::optional<OrbitalChoice> parseOrbitalChoice(const std::string& text)
             return std::nullopt;
         return OrbitalChoice{which, rest[0] == '-' ? -*offset : *offset};
     }
-    const std::optional<int> number = parseInteger(text);
+    const std::optional<int> number = parseInteger(withoutPlusSign(text));
     if (!number || *number < 1 || *number > 100)
         return std::nullopt;
     return OrbitalChoice{std::nullopt, *number};

@@ -113,6 +113,17 @@ TEST_F(CommandLineTest, SettingsReachTheScene)
     EXPECT_TRUE(scene.ends_with("object { mo translate <0,0,20> }\r\nobject { Mol translate <0,0,20> }\r\n"));
 }
 
+// "+0.05" is a number like "0.05", for the real settings and --mo alike.
+TEST_F(CommandLineTest, NumbersMayCarryAPlusSign)
+{
+    ASSERT_EQ(run({water, "-o", path("a.pov"), "-q", "--structure", "--mo", "+2", "--threshold", "+0.05",
+                   "--cutoff", "+3.5", "--bond-length", "+1.6"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(run({water, "-o", path("b.pov"), "-q", "--structure", "--mo", "2"}).exitCode, 0);
+    EXPECT_EQ(readFile(path("a.pov")), readFile(path("b.pov")));
+}
+
 TEST_F(CommandLineTest, OrbitalsCountFromTheHomoAndLumo)
 {
     // Water has four filled levels.
@@ -168,6 +179,7 @@ TEST_F(CommandLineTest, UsageErrorsExitTwoAndNameTheOption)
         {{"--accuracy", "1.5"}, "--accuracy"}, {{"--threshold", "0"}, "--threshold"},
         {{"--threshold", "-0.0"}, "--threshold"}, {{"--cutoff", "abc"}, "--cutoff"},
         {{"--bond-length", "1e39"}, "--bond-length"}, {{"--threshold", "0.2x"}, "--threshold"},
+        {{"--cutoff", "+-1"}, "--cutoff"}, {{"--threshold", "+"}, "--threshold"}, {{"--mo", "++2"}, "--mo"},
         {{"--no-such-option"}, "--no-such-option"},
     };
     for (const Case& c : cases) {
