@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -200,6 +201,32 @@ TEST_F(CommandLineTest, UsageErrorsExitTwoAndNameTheOption)
         EXPECT_NE(t.err.find("--output"), std::string::npos);
     }
     EXPECT_EQ(run({water}).exitCode, 2);
+}
+
+} // namespace
+} // namespace orbiscribe
+
+namespace orbiscribe {
+namespace {
+
+// On a terminal the lattice walk draws one bar line that ends at 100%;
+// --quiet draws nothing.
+TEST_F(CommandLineTest, ProgressBarOnATerminalUnlessQuiet)
+{
+    const std::string output = path("water.pov");
+    std::vector<const char*> argv{"orbiscribe-cli", water.c_str(), "-o", output.c_str(), "--parameters",
+                                  parameters.c_str()};
+    std::ostringstream out, err;
+    ASSERT_EQ(runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, true), 0);
+    const std::string bar = err.str();
+    EXPECT_EQ(bar.rfind("\r[", 0), 0u);
+    EXPECT_TRUE(bar.ends_with("\r[" + std::string(40, '#') + "] 100%\n")) << bar;
+    EXPECT_EQ(std::count(bar.begin(), bar.end(), '\n'), 1);
+
+    argv.push_back("--quiet");
+    std::ostringstream quietErr;
+    ASSERT_EQ(runCommandLine(static_cast<int>(argv.size()), argv.data(), out, quietErr, true), 0);
+    EXPECT_EQ(quietErr.str(), "");
 }
 
 } // namespace
