@@ -1,6 +1,7 @@
 #include "surface/BallAndStick.h"
 
 #include "molecule/Molecule.h"
+#include "SurfaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -59,22 +60,12 @@ TEST(BallAndStick, StickLengthTiltAndTurn) {
     EXPECT_EQ(none.turn, 0.0f);
 }
 
-class QuietSink : public WarningSink {
-public:
-    void showWarning(const std::string&) override {}
-};
-
 // Finds the sticks of atoms given in grid units.
 std::vector<StickGeometry> sticksOf(const std::vector<Point3>& atoms, std::int32_t scale = 4,
                                     float bondLength = 1.6f) {
-    QuietSink sink;
+    testing_support::QuietSink sink;
     Molecule molecule("", sink);
-    molecule.atomCount = static_cast<std::int16_t>(atoms.size());
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-        molecule.atomX[i] = atoms[i].x;
-        molecule.atomY[i] = atoms[i].y;
-        molecule.atomZ[i] = atoms[i].z;
-    }
+    testing_support::placeAtoms(molecule, atoms);
     ConversionSettings settings;
     settings.scale = scale;
     settings.bondLength = bondLength;

@@ -1,6 +1,7 @@
 #include "surface/GridBounds.h"
 
 #include "molecule/Molecule.h"
+#include "SurfaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +12,11 @@
 namespace orbiscribe {
 namespace {
 
-class QuietSink : public WarningSink {
-public:
-    void showWarning(const std::string&) override {}
-};
-
-struct Atom {
-    float x, y, z;
-};
-
 // Atoms already in grid units, as after Molecule::setScale.
-GridBounds boundsOf(const std::vector<Atom>& atoms, std::int32_t scale) {
-    QuietSink sink;
+GridBounds boundsOf(const std::vector<Point3>& atoms, std::int32_t scale) {
+    testing_support::QuietSink sink;
     Molecule molecule("", sink);
-    molecule.atomCount = static_cast<std::int16_t>(atoms.size());
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-        molecule.atomX[i] = atoms[i].x;
-        molecule.atomY[i] = atoms[i].y;
-        molecule.atomZ[i] = atoms[i].z;
-    }
+    testing_support::placeAtoms(molecule, atoms);
     return computeGridBounds(molecule, scale);
 }
 

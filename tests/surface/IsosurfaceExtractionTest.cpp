@@ -2,6 +2,7 @@
 
 #include "molecule/Molecule.h"
 #include "surface/LatticeWalk.h"
+#include "SurfaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +13,7 @@
 namespace orbiscribe {
 namespace {
 
-class QuietSink : public WarningSink {
-public:
-    void showWarning(const std::string&) override {}
-};
-
-class RecordingConsumer : public TriangleConsumer {
-public:
-    explicit RecordingConsumer(TriangleFinishing kind) : kind_(kind) {}
-    TriangleFinishing finishing() const override { return kind_; }
-    void onTriangle(const SurfaceTriangle& triangle) override { triangles.push_back(triangle); }
-
-    std::vector<SurfaceTriangle> triangles;
-
-private:
-    TriangleFinishing kind_;
-};
+using namespace testing_support;
 
 // A bent three-atom molecule (built-in table: H 0, O 3) whose orbital has a
 // positive and a negative lobe, scaled to 3 grid units per Angstrom.

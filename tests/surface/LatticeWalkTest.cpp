@@ -1,4 +1,5 @@
 #include "surface/LatticeWalk.h"
+#include "SurfaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,7 @@
 namespace orbiscribe {
 namespace {
 
-// Keeps every triangle it is handed.
-class RecordingConsumer : public TriangleConsumer {
-public:
-    explicit RecordingConsumer(TriangleFinishing kind) : kind_(kind) {}
-    TriangleFinishing finishing() const override { return kind_; }
-    void onTriangle(const SurfaceTriangle& triangle) override { triangles.push_back(triangle); }
-
-    std::vector<SurfaceTriangle> triangles;
-
-private:
-    TriangleFinishing kind_;
-};
+using namespace testing_support;
 
 // A field on the single cube (0,0,0)-(1,1,1): trilinear between eight corner
 // values, indexed x + 2y + 4z, so that the lattice points give the corner
