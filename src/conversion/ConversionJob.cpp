@@ -2,9 +2,9 @@
 
 #include "molecule/FrontierOrbitals.h"
 #include "molecule/Molecule.h"
-#include "scene/CrLfStreamBuffer.h"
-#include "scene/LscriptWriter.h"
-#include "scene/PovSceneWriter.h"
+#include "outputs/CrLfStreamBuffer.h"
+#include "outputs/LscriptWriter.h"
+#include "outputs/PovSceneWriter.h"
 #include "surface/GridBounds.h"
 
 #include <memory>

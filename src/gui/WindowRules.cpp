@@ -1,6 +1,6 @@
 #include "gui/WindowRules.h"
 
-#include "scene/NumberText.h"
+#include "outputs/NumberText.h"
 
 #include <charconv>
 #include <cmath>

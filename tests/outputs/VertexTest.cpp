@@ -1,4 +1,4 @@
-#include "scene/Vertex.h"
+#include "outputs/Vertex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "conversion/ConversionSettings.h"
-#include "scene/LscriptBuffers.h"
+#include "outputs/LscriptBuffers.h"
 #include "surface/GridBounds.h"
 #include "surface/IsosurfaceExtraction.h"
 

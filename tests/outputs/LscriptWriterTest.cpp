@@ -1,4 +1,4 @@
-#include "scene/LscriptWriter.h"
+#include "outputs/LscriptWriter.h"
 
 #include "molecule/Molecule.h"
 #include "surface/BallAndStick.h"

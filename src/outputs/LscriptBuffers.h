@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Vertex.h"
+#include "outputs/Vertex.h"
 #include "surface/TriangleConsumer.h"
 
 #include <array>

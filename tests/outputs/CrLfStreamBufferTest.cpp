@@ -1,4 +1,4 @@
-#include "scene/CrLfStreamBuffer.h"
+#include "outputs/CrLfStreamBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "scene/LscriptWriter.h"
+#include "outputs/LscriptWriter.h"
 
 #include "molecule/Molecule.h"
-#include "scene/NumberText.h"
+#include "outputs/NumberText.h"
 #include "surface/BallAndStick.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "scene/LscriptBuffers.h"
+#include "outputs/LscriptBuffers.h"
 
 #include "molecule/Molecule.h"
 

@@ -1,4 +1,4 @@
-#include "scene/NumberText.h"
+#include "outputs/NumberText.h"
 
 #include <gtest/gtest.h>
 

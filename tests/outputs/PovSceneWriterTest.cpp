@@ -1,7 +1,7 @@
-#include "scene/PovSceneWriter.h"
+#include "outputs/PovSceneWriter.h"
 
 #include "molecule/Molecule.h"
-#include "scene/CrLfStreamBuffer.h"
+#include "outputs/CrLfStreamBuffer.h"
 
 #include <gtest/gtest.h>
 
