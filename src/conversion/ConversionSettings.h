@@ -21,6 +21,9 @@ struct ConversionSettings {
     bool inputChosen = false;
     bool outputChosen = false;
     bool showStructure = false;
+    // How the surface is computed; neither changes a byte of the scene.
+    std::int32_t threads = 0;        // 0: one per core
+    bool skipEmptyBlocks = true;     // pass over lattice tiles that cannot hold the surface
 };
 
 } // namespace orbiscribe

@@ -28,4 +28,15 @@ void extractIsosurface(const Molecule& molecule, const ConversionSettings& setti
                        const GridBounds& bounds, TriangleConsumer& consumer,
                        const ProgressCallback& progress);
 
+// The same triangles the way the walk was first written, one thread and one
+// crossing at a time: with cachePlanes every lattice point is sampled once
+// per plane (the engine before the slab walk), without it every cube samples
+// its eight corners afresh (the literal walk). For comparisons and benchmarks.
+void extractIsosurfaceClassic(const Molecule& molecule, const ConversionSettings& settings,
+                              const GridBounds& bounds, TriangleConsumer& consumer,
+                              const ProgressCallback& progress, bool cachePlanes);
+
+// The number of threads a setting asks for: itself when positive, else one per core.
+int walkThreads(std::int32_t requested);
+
 } // namespace orbiscribe
