@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace orbiscribe {
 namespace {
@@ -203,36 +206,74 @@ double printedTolerance(const std::string& number)
     return 0.5 * std::pow(10.0, -decimals) * (1 + 1e-9);
 }
 
+// Every basis function of an .aux file has the n and zeta the table gives for its atom's
+// element under the file's method, to the decimals MOPAC printed.
+void expectAuxAgreesWithTable(const std::string& path)
+{
+    AuxFile aux = readAux(path);
+    const std::string method = aux.scalars["METHOD"];
+    const std::vector<std::string>& atoms = aux.arrays["ATOM_EL"];
+    const std::vector<std::string>& atomOfAo = aux.arrays["AO_ATOMINDEX"];
+    const std::vector<std::string>& symtypes = aux.arrays["ATOM_SYMTYPE"];
+    const std::vector<std::string>& zetas = aux.arrays["AO_ZETA"];
+    const std::vector<std::string>& pqns = aux.arrays["ATOM_PQN"];
+    ASSERT_FALSE(atoms.empty());
+    ASSERT_FALSE(zetas.empty());
+    ASSERT_EQ(atomOfAo.size(), zetas.size());
+    ASSERT_EQ(symtypes.size(), zetas.size());
+    ASSERT_EQ(pqns.size(), zetas.size());
+    for (std::size_t ao = 0; ao < zetas.size(); ++ao) {
+        const std::string& element = atoms.at(std::stoul(atomOfAo[ao]) - 1);
+        SCOPED_TRACE(method + " " + element + " " + symtypes[ao]);
+        const std::optional<ElementExponents> exponents = builtInExponents(method, element);
+        ASSERT_TRUE(exponents.has_value());
+        const char kind = symtypes[ao][0];
+        const std::optional<ShellExponent>& shell = kind == 'S' ? exponents->s
+                                                    : kind == 'P' ? exponents->p
+                                                                  : exponents->d;
+        ASSERT_TRUE(shell.has_value());
+        EXPECT_EQ(shell->principalQuantumNumber, std::stoi(pqns[ao]));
+        EXPECT_NEAR(shell->zetaPerBohr, std::strtod(zetas[ao].c_str(), nullptr), printedTolerance(zetas[ao]));
+    }
+}
+
 TEST(ExponentTable, AgreesWithTheExponentsMopacWroteToItsAuxFiles)
 {
     for (const char* name : {"mopac22/halo-pm6.aux", "mopac22/disilane-pm6.aux", "mopac22/formaldehyde-zmatrix.aux"}) {
         SCOPED_TRACE(name);
-        AuxFile aux = readAux(dataPath(name));
-        const std::string method = aux.scalars["METHOD"];
-        const std::vector<std::string>& atoms = aux.arrays["ATOM_EL"];
-        const std::vector<std::string>& atomOfAo = aux.arrays["AO_ATOMINDEX"];
-        const std::vector<std::string>& symtypes = aux.arrays["ATOM_SYMTYPE"];
-        const std::vector<std::string>& zetas = aux.arrays["AO_ZETA"];
-        const std::vector<std::string>& pqns = aux.arrays["ATOM_PQN"];
-        ASSERT_FALSE(atoms.empty());
-        ASSERT_FALSE(zetas.empty());
-        ASSERT_EQ(atomOfAo.size(), zetas.size());
-        ASSERT_EQ(symtypes.size(), zetas.size());
-        ASSERT_EQ(pqns.size(), zetas.size());
-        for (std::size_t ao = 0; ao < zetas.size(); ++ao) {
-            const std::string& element = atoms.at(std::stoul(atomOfAo[ao]) - 1);
-            SCOPED_TRACE(method + " " + element + " " + symtypes[ao]);
-            const std::optional<ElementExponents> exponents = builtInExponents(method, element);
-            ASSERT_TRUE(exponents.has_value());
-            const char kind = symtypes[ao][0];
-            const std::optional<ShellExponent>& shell = kind == 'S' ? exponents->s
-                                                        : kind == 'P' ? exponents->p
-                                                                      : exponents->d;
-            ASSERT_TRUE(shell.has_value());
-            EXPECT_EQ(shell->principalQuantumNumber, std::stoi(pqns[ao]));
-            EXPECT_NEAR(shell->zetaPerBohr, std::strtod(zetas[ao].c_str(), nullptr), printedTolerance(zetas[ao]));
-        }
+        expectAuxAgreesWithTable(dataPath(name));
     }
+}
+
+// MOPAC itself judges the other methods: the halo molecule (H C N O F Si P S Cl Br, with
+// d functions under PM6 and PM7) run once per method, 9-digit .aux. RM1 has no silicon,
+// so its run has a carbon there instead.
+TEST(ExponentTable, AgreesWithMopacUnderEveryMethod)
+{
+    if (std::system("command -v mopac >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "mopac is not installed (scripts/install-deps.sh installs it)";
+    std::vector<std::string> geometry = fileLines(dataPath("mopac22/halo-pm6.mop"));
+    ASSERT_GT(geometry.size(), 3u);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+                                         / ("orbiscribe-exponents-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const std::string method : {"MNDO", "AM1", "PM3", "RM1", "PM6", "PM7"}) {
+        SCOPED_TRACE(method);
+        {
+            std::ofstream mop(folder / (method + ".mop"));
+            mop << method << " 1SCF AUX(PRECISION=9)\n";
+            for (std::size_t i = 1; i < geometry.size(); ++i) {
+                std::string line = geometry[i];
+                if (method == "RM1" && line.rfind("Si ", 0) == 0)
+                    line.replace(0, 2, "C ");
+                mop << line << '\n';
+            }
+        }
+        const std::string command = "cd '" + folder.string() + "' && mopac " + method + ".mop >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        expectAuxAgreesWithTable((folder / (method + ".aux")).string());
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
