@@ -4,7 +4,6 @@
 #include "molecule/Capacities.h"
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -39,9 +38,6 @@ public:
 
     // The orbital's value in bohr^-3/2 at a point in grid units. Allocates nothing.
     float valueAt(float x, float y, float z) const;
-    // valueAt from the listed atoms only (ascending indices below atomCount):
-    // the same float wherever every atom left out is beyond the cutoff.
-    float valueFromAtoms(const std::int32_t* atoms, std::size_t count, float x, float y, float z) const;
     void atomPosition(std::int16_t index, float& x, float& y, float& z) const;
 
     float gridScale = 1.0f;

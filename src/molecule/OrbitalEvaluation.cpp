@@ -37,52 +37,34 @@ void Molecule::setCutoff(float cutoffAngstrom)
     cutoffSquared = static_cast<float>(static_cast<double>(cutoffGridUnits) * cutoffGridUnits);
 }
 
-namespace {
-
-// Adds the terms of atom i at (x, y, z) to `value`; nothing when the atom is
-// not within the cutoff. The one place where the rounding points live.
-inline void addAtomTerms(const Molecule& m, int i, float x, float y, float z, float& value)
-{
-    const float dx = x - m.atomX[i];
-    const float dy = y - m.atomY[i];
-    const float dz = z - m.atomZ[i];
-    const double dxd = dx;
-    const double dyd = dy;
-    const double dzd = dz;
-    const float distSquared = static_cast<float>(dxd * dxd + dyd * dyd + dzd * dzd);
-    if (!(distSquared < m.cutoffSquared))
-        return;
-    const double dist = static_cast<float>(std::sqrt(static_cast<double>(distSquared)));
-    const int e = m.atomElement[i];
-    const double coefS_ = m.coefS[i];
-    const double normS_ = m.basis.normS[e];
-    if (m.basis.shellCount[e] == 1) {
-        value = static_cast<float>(value + coefS_ * normS_ * std::exp(-static_cast<double>(m.basis.zetaS[e]) * dist));
-        return;
-    }
-    const double normP_ = m.basis.normP[e];
-    const double expP = static_cast<float>(std::exp(-static_cast<double>(m.basis.zetaP[e]) * dist));
-    value = static_cast<float>(value + coefS_ * normS_ * dist * std::exp(-static_cast<double>(m.basis.zetaS[e]) * dist));
-    value = static_cast<float>(value + static_cast<double>(m.coefPx[i]) * normP_ * dxd * expP);
-    value = static_cast<float>(value + static_cast<double>(m.coefPy[i]) * normP_ * dyd * expP);
-    value = static_cast<float>(value + static_cast<double>(m.coefPz[i]) * normP_ * dzd * expP);
-}
-
-} // namespace
-
 float Molecule::valueAt(float x, float y, float z) const
 {
     float value = 0.0f;
-    for (int i = 0; i < atomCount; ++i)
-        addAtomTerms(*this, i, x, y, z, value);
-    return value;
-}
-
-float Molecule::valueFromAtoms(const std::int32_t* atoms, std::size_t count, float x, float y, float z) const
-{
-    float value = 0.0f;
-    for (std::size_t k = 0; k < count; ++k)
-        addAtomTerms(*this, atoms[k], x, y, z, value);
+    for (int i = 0; i < atomCount; ++i) {
+        const float dx = x - atomX[i];
+        const float dy = y - atomY[i];
+        const float dz = z - atomZ[i];
+        const double dxd = dx;
+        const double dyd = dy;
+        const double dzd = dz;
+        const float distSquared = static_cast<float>(dxd * dxd + dyd * dyd + dzd * dzd);
+        if (!(distSquared < cutoffSquared))
+            continue;
+        const double dist = static_cast<float>(std::sqrt(static_cast<double>(distSquared)));
+        const int e = atomElement[i];
+        const double coefS_ = coefS[i];
+        const double normS_ = basis.normS[e];
+        if (basis.shellCount[e] == 1) {
+            value = static_cast<float>(value + coefS_ * normS_ * std::exp(-static_cast<double>(basis.zetaS[e]) * dist));
+            continue;
+        }
+        const double normP_ = basis.normP[e];
+        const double expP = static_cast<float>(std::exp(-static_cast<double>(basis.zetaP[e]) * dist));
+        value = static_cast<float>(value + coefS_ * normS_ * dist * std::exp(-static_cast<double>(basis.zetaS[e]) * dist));
+        value = static_cast<float>(value + static_cast<double>(coefPx[i]) * normP_ * dxd * expP);
+        value = static_cast<float>(value + static_cast<double>(coefPy[i]) * normP_ * dyd * expP);
+        value = static_cast<float>(value + static_cast<double>(coefPz[i]) * normP_ * dzd * expP);
+    }
     return value;
 }
 

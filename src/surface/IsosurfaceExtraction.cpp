@@ -1,7 +1,7 @@
 #include "surface/IsosurfaceExtraction.h"
 
-#include "molecule/Molecule.h"
-#include "molecule/OrbitalBound.h"
+#include "orbital/OrbitalModel.h"
+#include "orbital/OrbitalBound.h"
 #include "surface/LatticeWalk.h"
 #include "surface/SlabWalk.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 // The orbital as a field for the lattice walk, able to bound itself over a box.
 struct OrbitalField {
-    const Molecule& molecule;
+    const OrbitalModel& molecule;
     float operator()(float x, float y, float z) const { return molecule.valueAt(x, y, z); }
     void describeRegion(const GridBox& box, FieldRegion& region) const {
         region.bound = orbitalMagnitudeBound(molecule, box.low, box.high, region.terms);
@@ -33,12 +33,12 @@ int walkThreads(std::int32_t requested) {
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-Point3 surfaceGradient(const Molecule& molecule, Point3 point) {
+Point3 surfaceGradient(const OrbitalModel& molecule, Point3 point) {
     float baseValue = 0.0f;
     return fieldGradient(OrbitalField{molecule}, point, baseValue);
 }
 
-void extractIsosurface(const Molecule& molecule, const ConversionSettings& settings,
+void extractIsosurface(const OrbitalModel& molecule, const ConversionSettings& settings,
                        const GridBounds& bounds, TriangleConsumer& consumer,
                        const ProgressCallback& progress) {
     const OrbitalField field{molecule};
@@ -54,7 +54,7 @@ void extractIsosurface(const Molecule& molecule, const ConversionSettings& setti
                           options);
 }
 
-void extractIsosurfaceClassic(const Molecule& molecule, const ConversionSettings& settings,
+void extractIsosurfaceClassic(const OrbitalModel& molecule, const ConversionSettings& settings,
                               const GridBounds& bounds, TriangleConsumer& consumer,
                               const ProgressCallback& progress, bool cachePlanes) {
     const auto psi = [&molecule](float x, float y, float z) { return molecule.valueAt(x, y, z); };
