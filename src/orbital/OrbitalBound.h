@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace orbiscribe {
@@ -27,6 +28,21 @@ class OrbitalModel;
 // by two float ulps of the terms taken one by one per addition, for the
 // running float sum. Returns infinity when the model holds numbers it cannot
 // bound (NaN, infinities, a damaged shell).
+// The magnitude bound above and what gives a lower bound: for points p and
+// p0 of the box, |valueAt(p)| >= |valueAt(p0)| - slope |p - p0| - jump.
+// `slope` bounds the exact gradient of the atoms that lie within the cutoff
+// everywhere in the box; `jump` covers the atoms that the cutoff may switch
+// on or off inside it (twice their magnitude) and the roundings of both
+// values. Infinite where the model cannot be bounded.
+struct OrbitalBoxBound {
+    double magnitude = std::numeric_limits<double>::infinity();
+    double slope = std::numeric_limits<double>::infinity();
+    double jump = std::numeric_limits<double>::infinity();
+};
+
+OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], const double high[3],
+                                std::vector<std::int32_t>& reachingAtoms);
+
 double orbitalMagnitudeBound(const OrbitalModel& model, const double low[3], const double high[3],
                              std::vector<std::int32_t>& reachingAtoms);
 

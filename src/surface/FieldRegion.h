@@ -12,6 +12,10 @@
 //   float valueIn(const FieldRegion& region, float x, float y, float z) const;
 //       the value from those terms only, equal bit for bit to field(x, y, z)
 //       at every point of the box.
+//       It may also fill region.slope and region.jump so that, for any points
+//       p and p0 of the box, |field(p)| >= |field(p0)| - slope |p - p0| - jump
+//       (again as computed): then a tile whose centre value is far enough
+//       above the threshold is classified as above without a sample.
 // A bound that is NaN or infinite says nothing; the walk then evaluates.
 
 #include <concepts>
@@ -29,6 +33,8 @@ struct GridBox {
 
 struct FieldRegion {
     double bound = std::numeric_limits<double>::infinity();
+    double slope = std::numeric_limits<double>::infinity();
+    double jump = std::numeric_limits<double>::infinity();
     std::vector<std::int32_t> terms;
 };
 

@@ -16,7 +16,10 @@ struct OrbitalField {
     const OrbitalModel& molecule;
     float operator()(float x, float y, float z) const { return molecule.valueAt(x, y, z); }
     void describeRegion(const GridBox& box, FieldRegion& region) const {
-        region.bound = orbitalMagnitudeBound(molecule, box.low, box.high, region.terms);
+        const OrbitalBoxBound bound = orbitalBoxBound(molecule, box.low, box.high, region.terms);
+        region.bound = bound.magnitude;
+        region.slope = bound.slope;
+        region.jump = bound.jump;
     }
     float valueIn(const FieldRegion& region, float x, float y, float z) const {
         return molecule.valueFromAtoms(region.terms.data(), region.terms.size(), x, y, z);

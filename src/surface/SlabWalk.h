@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -195,11 +196,60 @@ private:
                             continue; // no point of the tile can be above
                         }
                         const RegionView<Field> view{&field_, &planeRegion_};
-                        classifyTile(z, x0, x1, y0, y1, view);
+                        if (std::isfinite(planeRegion_.slope) && std::isfinite(planeRegion_.jump)) {
+                            classifyAboveOrSplit(z, x0, x1, y0, y1, view);
+                        } else {
+                            classifyTile(z, x0, x1, y0, y1, view);
+                        }
                         continue;
                     }
                 }
                 classifyTile(z, x0, x1, y0, y1, field_);
+            }
+        }
+    }
+
+    // Classifies the part [x0, x1] x [y0, y1] of a tile whose region has a
+    // slope: all above when its centre value, less the slope times the
+    // reach to its farthest corner and the jump, is still above the
+    // threshold, all below when that much more is still below; otherwise its
+    // quarters the same way, down to parts of 4 x 4 points, which are
+    // sampled point by point.
+    template <class Sampler>
+    void classifyAboveOrSplit(std::int32_t z, std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1,
+                              const Sampler& sampler) {
+        const float zf = static_cast<float>(z);
+        // Half-integers: exact floats inside the part.
+        const float cx = static_cast<float>(x0 + x1) * 0.5f;
+        const float cy = static_cast<float>(y0 + y1) * 0.5f;
+        const double reach = 0.5 * std::sqrt(static_cast<double>((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0)));
+        const double centre = std::fabs(static_cast<double>(sampler(cx, cy, zf)));
+        const double spread = planeRegion_.slope * reach * (1.0 + 1e-9) + planeRegion_.jump;
+        if (centre - spread > static_cast<double>(threshold_)) {
+            fillTile(z, x0, x1, y0, y1);
+            return;
+        }
+        if (centre + spread < static_cast<double>(threshold_)) {
+            return; // every point of the part is below
+        }
+        if (x1 - x0 < 4 || y1 - y0 < 4) {
+            classifyTile(z, x0, x1, y0, y1, sampler);
+            return;
+        }
+        const std::int64_t xm = x0 + (x1 - x0) / 2;
+        const std::int64_t ym = y0 + (y1 - y0) / 2;
+        classifyAboveOrSplit(z, x0, xm, y0, ym, sampler);
+        classifyAboveOrSplit(z, x0, xm, ym + 1, y1, sampler);
+        classifyAboveOrSplit(z, xm + 1, x1, y0, ym, sampler);
+        classifyAboveOrSplit(z, xm + 1, x1, ym + 1, y1, sampler);
+    }
+
+    void fillTile(std::int32_t z, std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1) {
+        for (std::int64_t x = x0; x <= x1; ++x) {
+            std::uint64_t* bits = row(z, static_cast<std::int32_t>(x));
+            for (std::int64_t y = y0; y <= y1; ++y) {
+                const auto j = static_cast<std::size_t>(y - bounds_.yLow);
+                bits[j >> 6] |= std::uint64_t{1} << (j & 63);
             }
         }
     }

@@ -123,6 +123,45 @@ TEST(OrbitalBound, NoValueInABoxExceedsItsBound)
     EXPECT_GT(skippable, 60);
 }
 
+TEST(OrbitalBound, NoValueInABoxStraysFurtherFromTheCentreValueThanTheSlopeAllows)
+{
+    std::mt19937 random(13);
+    std::uniform_real_distribution<double> corner(-4.0, 4.0);
+    std::uniform_real_distribution<double> size(0.0, 0.4);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int decisive = 0;
+    for (const float cutoff : {1.5f, 3.5f, 20.0f}) {
+        const OrbitalModel model = mixedModel(cutoff);
+        for (int box = 0; box < 300; ++box) {
+            const double low[3] = {corner(random), corner(random), corner(random)};
+            const double high[3] = {low[0] + size(random), low[1] + size(random), low[2] + size(random)};
+            std::vector<std::int32_t> reaching;
+            const OrbitalBoxBound bound = orbitalBoxBound(model, low, high, reaching);
+            ASSERT_TRUE(std::isfinite(bound.slope) && std::isfinite(bound.jump));
+            const float cx = static_cast<float>(0.5 * (low[0] + high[0]));
+            const float cy = static_cast<float>(0.5 * (low[1] + high[1]));
+            const float cz = static_cast<float>(0.5 * (low[2] + high[2]));
+            const double centre = std::fabs(static_cast<double>(model.valueAt(cx, cy, cz)));
+            for (int n = 0; n < 300; ++n) {
+                const float x = static_cast<float>(low[0] + unit(random) * (high[0] - low[0]));
+                const float y = static_cast<float>(low[1] + unit(random) * (high[1] - low[1]));
+                const float z = static_cast<float>(low[2] + unit(random) * (high[2] - low[2]));
+                const double distance = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy) + (z - cz) * (z - cz));
+                const double value = std::fabs(static_cast<double>(model.valueAt(x, y, z)));
+                const double spread = bound.slope * distance + bound.jump;
+                ASSERT_GE(value, centre - spread) << "cutoff " << cutoff << " box " << box;
+                ASSERT_LE(value, centre + spread) << "cutoff " << cutoff << " box " << box;
+            }
+            const double reach = 0.5 * std::sqrt((high[0] - low[0]) * (high[0] - low[0]) +
+                                                 (high[1] - low[1]) * (high[1] - low[1]) +
+                                                 (high[2] - low[2]) * (high[2] - low[2]));
+            decisive += bound.slope * reach + bound.jump < 0.5 * centre ? 1 : 0;
+        }
+    }
+    // Often tight enough to keep a whole box within half its centre value.
+    EXPECT_GT(decisive, 10);
+}
+
 TEST(OrbitalBound, RadialFactorIsBoundedAtItsPeakInsideTheRange)
 {
     // A 3s function, r^2 e^(-zeta r), peaks at r = 2 / zeta = 2; the box runs
