@@ -7,7 +7,8 @@
 
 namespace orbiscribe {
 
-enum class OutputKind : std::int32_t { PovRay = 0, LScript = 1 };
+// The classic scenes keep their numbers; the others follow.
+enum class OutputKind : std::int32_t { PovRay = 0, LScript = 1, Png, Gltf, Obj, Ply, Cube };
 
 // The settings of the window and of one conversion. The window owns one for
 // its whole life; the command line fills one from its arguments.
