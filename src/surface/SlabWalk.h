@@ -213,7 +213,7 @@ private:
     // slope: all above when its centre value, less the slope times the
     // reach to its farthest corner and the jump, is still above the
     // threshold, all below when that much more is still below; otherwise its
-    // quarters the same way, down to parts of 4 x 4 points, which are
+    // quarters the same way, down to parts of 2 x 2 points, which are
     // sampled point by point.
     template <class Sampler>
     void classifyAboveOrSplit(std::int32_t z, std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1,
@@ -232,7 +232,7 @@ private:
         if (centre + spread < static_cast<double>(threshold_)) {
             return; // every point of the part is below
         }
-        if (x1 - x0 < 4 || y1 - y0 < 4) {
+        if (x1 - x0 < 2 || y1 - y0 < 2) {
             classifyTile(z, x0, x1, y0, y1, sampler);
             return;
         }
