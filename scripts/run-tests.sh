@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test: a normal build (the window included)
-# and an AddressSanitizer + UndefinedBehaviorSanitizer build of the core.
+# Installs, builds and runs every test: a normal build (the window included),
+# an AddressSanitizer + UndefinedBehaviorSanitizer build of the core, and a
+# ThreadSanitizer build of the surface and writer tests (the threaded walk).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -14,3 +15,8 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORBISCRIBE_SANI
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBISCRIBE_SANITIZE_THREADS=ON -DORBISCRIBE_BUILD_GUI=OFF
+cmake --build build/tsan -j "$jobs" --target surface_tests outputs_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/surface/surface_tests
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/outputs/outputs_tests
