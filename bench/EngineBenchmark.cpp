@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -111,11 +112,32 @@ std::size_t writeScene(const OrbitalModel& model, const ConversionSettings& sett
     return sink.bytes;
 }
 
-double secondsFor(const OrbitalModel& model, const ConversionSettings& settings, Engine engine, std::size_t& bytes)
+// Processor seconds of the whole process, every thread included.
+double processSeconds()
 {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+struct Seconds {
+    double wall = 0.0;
+    double processor = 0.0;
+    Seconds& operator+=(const Seconds& other)
+    {
+        wall += other.wall;
+        processor += other.processor;
+        return *this;
+    }
+};
+
+Seconds secondsFor(const OrbitalModel& model, const ConversionSettings& settings, Engine engine, std::size_t& bytes)
+{
+    const double processorStart = processSeconds();
     const auto start = std::chrono::steady_clock::now();
     bytes = writeScene(model, settings, engine);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            processSeconds() - processorStart};
 }
 
 ConversionSettings settingsFor(OutputKind kind, int scale, int threads)
@@ -133,7 +155,7 @@ void sideBySide(benchmark::State& state, const Input& input, OutputKind kind, En
 {
     const int scale = static_cast<int>(state.range(0));
     const OrbitalModel& model = modelOf(input, scale);
-    double baseSeconds = 0.0, oneSeconds = 0.0, twoSeconds = 0.0;
+    Seconds baseSeconds, oneSeconds, twoSeconds;
     std::size_t bytes = 0, bytesOne = 0, bytesTwo = 0;
     for (auto _ : state) {
         baseSeconds += secondsFor(model, settingsFor(kind, scale, 1), baseline, bytes);
@@ -142,12 +164,15 @@ void sideBySide(benchmark::State& state, const Input& input, OutputKind kind, En
     }
     if (bytes != bytesOne || bytes != bytesTwo)
         state.SkipWithError("the engines wrote scenes of different lengths");
+    // Wall-clock ratios show what a user waits for; on a shared machine the
+    // processor-time ratio of the one-thread walk is the steadier figure.
     const double n = static_cast<double>(state.iterations());
-    state.counters[baseline == Engine::Literal ? "literal s" : "planes s"] = baseSeconds / n;
-    state.counters["slabs 1t s"] = oneSeconds / n;
-    state.counters["slabs 2t s"] = twoSeconds / n;
-    state.counters["ratio 1t"] = baseSeconds / oneSeconds;
-    state.counters["ratio 2t"] = baseSeconds / twoSeconds;
+    state.counters[baseline == Engine::Literal ? "literal s" : "planes s"] = baseSeconds.wall / n;
+    state.counters["slabs 1t s"] = oneSeconds.wall / n;
+    state.counters["slabs 2t s"] = twoSeconds.wall / n;
+    state.counters["ratio 1t"] = baseSeconds.wall / oneSeconds.wall;
+    state.counters["ratio 2t"] = baseSeconds.wall / twoSeconds.wall;
+    state.counters["cpu ratio 1t"] = baseSeconds.processor / oneSeconds.processor;
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
@@ -158,8 +183,10 @@ void slabsAlone(benchmark::State& state, const Input& input, OutputKind kind)
     const OrbitalModel& model = modelOf(input, scale);
     const ConversionSettings settings = settingsFor(kind, scale, static_cast<int>(state.range(1)));
     std::size_t bytes = 0;
+    Seconds total;
     for (auto _ : state)
-        bytes = writeScene(model, settings, Engine::Slabs);
+        total += secondsFor(model, settings, Engine::Slabs, bytes);
+    state.counters["cpu s"] = total.processor / static_cast<double>(state.iterations());
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 

@@ -17,7 +17,12 @@ constexpr double distanceSlack = 1e-6;
 // The largest value of r^k exp(-zeta r) for r in [rMin, rMax], 0 <= rMin <= rMax.
 double radialMaximum(int k, double zeta, double rMin, double rMax)
 {
-    const auto f = [k, zeta](double r) { return std::pow(r, k) * std::exp(-zeta * r); };
+    const auto f = [k, zeta](double r) {
+        double power = 1.0;
+        for (int j = 0; j < k; ++j)
+            power *= r;
+        return power * std::exp(-zeta * r);
+    };
     double best = std::max(f(rMin), f(rMax));
     if (k > 0 && zeta > 0.0) {
         const double peak = k / zeta;

@@ -92,6 +92,7 @@ template <class Field>
 class SlabWorker {
 public:
     static constexpr std::int32_t tileSize = 16;
+    static constexpr std::int64_t planeBlock = 4;
     static constexpr bool regional = RegionalField<Field>;
 
     SlabWorker(const Field& field, float threshold, std::int32_t level, const GridBounds& bounds,
@@ -112,6 +113,8 @@ public:
         if (useRegions_) {
             cubeRegions_.resize(static_cast<std::size_t>(tilesX_ * tilesY_));
             cubeRegionLayer_.assign(cubeRegions_.size(), 0);
+            planeRegions_.resize(cubeRegions_.size());
+            planeRegionBlock_.assign(cubeRegions_.size(), 0);
         }
     }
 
@@ -176,7 +179,6 @@ private:
     void classifyPlane(std::int32_t z) {
         std::vector<std::uint64_t>& plane = bits_[static_cast<std::size_t>(z & 1)];
         std::fill(plane.begin(), plane.end(), 0);
-        const float zf = static_cast<float>(z);
         for (std::int64_t tx = 0; tx < tilesX_; ++tx) {
             const std::int64_t x0 = bounds_.xLow + tx * tileSize;
             const std::int64_t x1 = std::min<std::int64_t>(x0 + tileSize - 1, bounds_.xHigh);
@@ -185,18 +187,13 @@ private:
                 const std::int64_t y1 = std::min<std::int64_t>(y0 + tileSize - 1, bounds_.yHigh);
                 if constexpr (regional) {
                     if (useRegions_) {
-                        GridBox box;
-                        box.low[0] = static_cast<double>(x0);
-                        box.high[0] = static_cast<double>(x1);
-                        box.low[1] = static_cast<double>(y0);
-                        box.high[1] = static_cast<double>(y1);
-                        box.low[2] = box.high[2] = zf;
-                        field_.describeRegion(box, planeRegion_);
-                        if (planeRegion_.bound < static_cast<double>(threshold_)) {
+                        const FieldRegion& region = planeRegion(tx, ty, x0, x1, y0, y1, z);
+                        planeRegion_ = &region;
+                        if (region.bound < static_cast<double>(threshold_)) {
                             continue; // no point of the tile can be above
                         }
-                        const RegionView<Field> view{&field_, &planeRegion_};
-                        if (std::isfinite(planeRegion_.slope) && std::isfinite(planeRegion_.jump)) {
+                        const RegionView<Field> view{&field_, &region};
+                        if (std::isfinite(region.slope) && std::isfinite(region.jump)) {
                             classifyAboveOrSplit(z, x0, x1, y0, y1, view);
                         } else {
                             classifyTile(z, x0, x1, y0, y1, view);
@@ -224,7 +221,7 @@ private:
         const float cy = static_cast<float>(y0 + y1) * 0.5f;
         const double reach = 0.5 * std::sqrt(static_cast<double>((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0)));
         const double centre = std::fabs(static_cast<double>(sampler(cx, cy, zf)));
-        const double spread = planeRegion_.slope * reach * (1.0 + 1e-9) + planeRegion_.jump;
+        const double spread = planeRegion_->slope * reach * (1.0 + 1e-9) + planeRegion_->jump;
         if (centre - spread > static_cast<double>(threshold_)) {
             fillTile(z, x0, x1, y0, y1);
             return;
@@ -299,6 +296,27 @@ private:
                 }
             }
         }
+    }
+
+    // The region of a tile's points over a block of planeBlock planes, so
+    // that one bound serves that many planes.
+    const FieldRegion& planeRegion(std::int64_t tx, std::int64_t ty, std::int64_t x0, std::int64_t x1, std::int64_t y0,
+                                   std::int64_t y1, std::int32_t z) {
+        const auto tile = static_cast<std::size_t>(tx * tilesY_ + ty);
+        const std::int64_t block = (std::int64_t{z} - bounds_.zLow) / planeBlock;
+        // Blocks are stamped from 1 so that the initial 0 never matches.
+        if (planeRegionBlock_[tile] != block + 1) {
+            GridBox box;
+            box.low[0] = static_cast<double>(x0);
+            box.high[0] = static_cast<double>(x1);
+            box.low[1] = static_cast<double>(y0);
+            box.high[1] = static_cast<double>(y1);
+            box.low[2] = static_cast<double>(bounds_.zLow + block * planeBlock);
+            box.high[2] = box.low[2] + (planeBlock - 1);
+            field_.describeRegion(box, planeRegions_[tile]);
+            planeRegionBlock_[tile] = block + 1;
+        }
+        return planeRegions_[tile];
     }
 
     const FieldRegion& cubeRegion(std::int32_t x, std::int32_t y, std::int32_t z) {
@@ -432,7 +450,9 @@ private:
     // Pools and slots: x edges of even and odd planes, y edges likewise, z edges.
     std::array<std::vector<Crossing>, 5> pools_;
     std::array<std::vector<std::uint32_t>, 5> slots_;
-    FieldRegion planeRegion_;
+    const FieldRegion* planeRegion_ = nullptr;
+    std::vector<FieldRegion> planeRegions_;
+    std::vector<std::int64_t> planeRegionBlock_;
     std::vector<FieldRegion> cubeRegions_;
     std::vector<std::int64_t> cubeRegionLayer_;
     SurfaceTriangle triangle_;
