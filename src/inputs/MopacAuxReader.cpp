@@ -134,7 +134,8 @@ bool AuxReader::readWords(const AuxKey& key, std::vector<Word>& words)
             words.push_back({word, i});
     }
     if (words.size() < count)
-        return failAt(key.line, label + " holds only " + std::to_string(words.size()) + " values.");
+        return failAt(key.line, label + " holds " + std::to_string(words.size()) + " of its " +
+                                    std::to_string(count) + " values.");
     if (words.size() > count)
         return failAt(words[count].line, label + " holds more values than its count.");
     return true;
