@@ -18,6 +18,10 @@ public:
     virtual void showError(const std::string& message) = 0;
     // A whole percentage, 0 to 100.
     virtual void setProgress(int percent) = 0;
+    // Asked after every lattice layer: true stops the conversion there. The
+    // scene is then incomplete, and the job says so through its outcome.
+    // Called on the thread that runs the conversion.
+    virtual bool stopRequested() { return false; }
 };
 
 } // namespace orbiscribe

@@ -10,10 +10,16 @@ inline constexpr const char* inputFileErrorMessage = "Input file error.";
 inline constexpr const char* cannotOpenOutputMessage = "Cannot open output file.";
 inline constexpr const char* cannotWriteOutputMessage = "Cannot write output file.";
 
+enum class ConversionOutcome {
+    Done,    // the scene is complete and closed
+    Failed,  // an error was shown through the host
+    Stopped, // the host asked to stop; the scene is incomplete (closed)
+};
+
 // One conversion from the chosen MOPAC output to the closed scene file.
-// Every outcome is reported through `host`; only settings.inputChosen and
+// Every failure is reported through `host`; only settings.inputChosen and
 // settings.outputChosen are changed. Exceptions (memory exhausted) pass
 // through after the molecule and the file have been released.
-void runConversion(ConversionSettings& settings, ConversionHost& host);
+ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& host);
 
 } // namespace orbiscribe

@@ -28,6 +28,7 @@ public:
     std::string input = dataDir + "/formaldehyde.mno";
     std::string parameters = dataDir + "/pm3r.txt";
     std::optional<int> throwAtProgress;
+    int stopAfterLayers = -1; // ask to stop once this many layers are done
 
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
@@ -46,6 +47,7 @@ public:
             throw std::runtime_error("out of memory");
         progress.push_back(percent);
     }
+    bool stopRequested() override { return stopAfterLayers >= 0 && static_cast<int>(progress.size()) >= stopAfterLayers; }
 };
 
 std::string readFile(const fs::path& path)
@@ -205,6 +207,24 @@ TEST_F(ConversionJobTest, WriteFailureIsReported)
 }
 
 // An exception passes through; the file is closed with what had been written.
+TEST_F(ConversionJobTest, StopAfterALayerEndsTheWalkThereAndLeavesTheWindowReady)
+{
+    host.stopAfterLayers = 2;
+    EXPECT_EQ(runConversion(settings, host), ConversionOutcome::Stopped);
+    // Two layers reported, then the closing reset; never the final 100.
+    EXPECT_EQ(host.progress.size(), 3u);
+    EXPECT_EQ(host.progress.back(), 0);
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.calculateStates, (std::vector<bool>{false, true}));
+    const std::string scene = readFile(settings.outputFileName);
+    EXPECT_EQ(scene.find("camera"), std::string::npos);
+
+    host.stopAfterLayers = -1;
+    host.progress.clear();
+    EXPECT_EQ(runConversion(settings, host), ConversionOutcome::Done);
+    EXPECT_NE(readFile(settings.outputFileName).find("camera"), std::string::npos);
+}
+
 TEST_F(ConversionJobTest, ExceptionPassesThroughAndLeavesTheFileClosed)
 {
     host.throwAtProgress = 50;
