@@ -46,6 +46,23 @@ std::optional<AngularType> angularTypeOfLabel(std::string_view label)
     return std::nullopt;
 }
 
+bool startsWithAoLabel(std::string_view line)
+{
+    std::vector<std::string_view> words = splitWords(line);
+    return !words.empty() && angularTypeOfLabel(words[0]).has_value();
+}
+
+bool holdsReals(std::string_view line, std::size_t count)
+{
+    std::vector<std::string_view> words = splitWords(line);
+    if (words.size() != count)
+        return false;
+    for (std::string_view word : words)
+        if (!parseFortranReal(word))
+            return false;
+    return true;
+}
+
 struct AoRow {
     AngularType type = AngularType::S;
     std::string element;
@@ -276,11 +293,15 @@ bool OutReader::readSet(std::size_t title, std::size_t end, MopacOrbitals::Orbit
             ++nextOrbital;
         }
         const std::string cut = "the file ends inside the eigenvectors; is it complete?";
-        // The symmetry labels (which may read "????", "e'" or "a2\""), then the eigenvalues.
+        // The symmetry labels (which may read "????", "e'" or "a2\""), then the
+        // eigenvalues. MOPAC 22 always writes the labels; should a version
+        // leave them out, the eigenvalues come first and a row follows them.
         i = skipBlank(i + 1, end);
         if (i >= end)
             return failAt(header, cut);
-        i = skipBlank(i + 1, end);
+        const std::size_t afterLabels = skipBlank(i + 1, end);
+        if (!(afterLabels < end && startsWithAoLabel(lines_[afterLabels]) && holdsReals(lines_[i], block.columns)))
+            i = afterLabels;
         if (i >= end)
             return failAt(header, cut);
         words = splitWords(lines_[i]);
@@ -295,8 +316,14 @@ bool OutReader::readSet(std::size_t title, std::size_t end, MopacOrbitals::Orbit
         i = skipBlank(i + 1, end);
         std::size_t rowCount = 0;
         for (; i < end; ++i) {
-            std::vector<std::string_view> rowWords = splitWords(lines_[i]);
-            if (rowWords.empty() || !angularTypeOfLabel(rowWords[0]))
+            // MOPAC 22 writes no blank line between atoms; take one in stride.
+            if (trimmed(lines_[i]).empty()) {
+                const std::size_t next = skipBlank(i, end);
+                if (next >= end || !startsWithAoLabel(lines_[next]))
+                    break;
+                i = next;
+            }
+            if (!startsWithAoLabel(lines_[i]))
                 break;
             AoRow row;
             if (!readRow(i, block.columns, row, block.values))

@@ -304,6 +304,22 @@ TEST(MopacOutReader, ReadsASmallInlineFile)
     EXPECT_EQ(orbitals.alpha.homo, 4);
 }
 
+TEST(MopacOutReader, TakesBlankLinesBetweenAtomsAndAMissingLabelLineInStride)
+{
+    const std::string labels = "                 1 a1      1 b2      2 a1      1 b1      3 a1      2 b2  \n\n";
+    const std::string variants[] = {
+        replaced(smallOut, "  S   H    2", "\n  S   H    2"),
+        replaced(replaced(smallOut, "  Px  O    1", "\n  Px  O    1"), "  S   H    3", "  \n\n  S   H    3"),
+        replaced(smallOut, labels, ""),
+    };
+    MopacOrbitals plain = orbitalsOf(readMopacOut(smallOut, "small.out"));
+    for (const std::string& text : variants) {
+        MopacOrbitals orbitals = orbitalsOf(readMopacOut(text, "small.out"));
+        EXPECT_EQ(orbitals.alpha.coefficients, plain.alpha.coefficients) << text;
+        EXPECT_EQ(orbitals.alpha.energies, plain.alpha.energies) << text;
+    }
+}
+
 TEST(MopacOutReader, NamesTheLineOfAMalformedBlock)
 {
     struct Case {
