@@ -29,7 +29,7 @@ bool hasModernBanner(std::string_view line)
             isDigit(rest[3]))
             return true;
         if (rest.size() >= 4 && rest.substr(0, 2) == "20" && isDigit(rest[2]) && isDigit(rest[3]) &&
-            (rest[2] > '1' || rest[3] >= '6'))
+            (rest[2] - '0') * 10 + (rest[3] - '0') >= 16)
             return true;
     }
     return false;

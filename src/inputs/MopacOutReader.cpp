@@ -67,6 +67,7 @@ struct AoRow {
     AngularType type = AngularType::S;
     std::string element;
     int atom = 0; // as printed, from 1
+    std::size_t line = 0;
 };
 
 struct CoordinateRow {
@@ -110,7 +111,6 @@ private:
     MopacOrbitals result_;
     std::vector<CoordinateRow> coordinates_;
     std::vector<AoRow> rows_; // the atomic orbitals of the first block read
-    std::size_t firstRowLine_ = 0;
     std::optional<int> filledLevels_, openLevels_, alphaElectrons_, betaElectrons_;
 };
 
@@ -328,9 +328,8 @@ bool OutReader::readSet(std::size_t title, std::size_t end, MopacOrbitals::Orbit
             AoRow row;
             if (!readRow(i, block.columns, row, block.values))
                 return false;
+            row.line = i;
             if (firstSet && blocks.empty()) {
-                if (rows_.empty())
-                    firstRowLine_ = i;
                 rows_.push_back(row);
             } else if (rowCount >= rows_.size()) {
                 return failAt(i, "this block has more rows than the first one (" + std::to_string(rows_.size()) +
@@ -384,23 +383,23 @@ bool OutReader::checkRows(std::size_t title)
         ++atom;
         const AoRow& first = rows_[i];
         if (first.atom != atom || first.type != AngularType::S)
-            return failAt(firstRowLine_ + i, "row 'S " + first.element + " " + std::to_string(atom) +
+            return failAt(first.line, "row 'S " + first.element + " " + std::to_string(atom) +
                                                  "' expected.");
         std::size_t count = 0;
         while (i + count < rows_.size() && rows_[i + count].atom == atom) {
             const AoRow& row = rows_[i + count];
             if (row.type != static_cast<AngularType>(count) || row.element != first.element)
-                return failAt(firstRowLine_ + i + count, "row '" + describe(row) + "' out of order.");
+                return failAt(rows_[i + count].line, "row '" + describe(row) + "' out of order.");
             ++count;
         }
         if (count != 1 && count != 4 && count != 9)
-            return failAt(firstRowLine_ + i, "atom " + std::to_string(atom) + " has " + std::to_string(count) +
+            return failAt(first.line, "atom " + std::to_string(atom) + " has " + std::to_string(count) +
                                                  " atomic orbitals; 1, 4 or 9 expected.");
         if (static_cast<std::size_t>(atom) > coordinates_.size())
-            return failAt(firstRowLine_ + i, "atom " + std::to_string(atom) + " is not in the geometry (" +
+            return failAt(first.line, "atom " + std::to_string(atom) + " is not in the geometry (" +
                                                  std::to_string(coordinates_.size()) + " atoms).");
         if (coordinates_[static_cast<std::size_t>(atom - 1)].element != first.element)
-            return failAt(firstRowLine_ + i, "atom " + std::to_string(atom) + " is " +
+            return failAt(first.line, "atom " + std::to_string(atom) + " is " +
                                                  coordinates_[static_cast<std::size_t>(atom - 1)].element +
                                                  " in the geometry.");
         i += count;

@@ -72,6 +72,8 @@ TEST(InputLayout, DecidesByTheBlockAfterTheLastTitle)
         {" ** MOPAC2016 (Version: 16.093L) **\n", InputLayout::MopacOut},
         {" *  MOPAC  6.00               \n                  EIGENVALUES  \n", InputLayout::Classic},
         {" **    MOPAC2012    **\n", InputLayout::Classic},
+        {" **    MOPAC2009    **\n", InputLayout::Classic},
+        {"   MOPAC2023 \n", InputLayout::MopacOut},
         {"", InputLayout::Classic},
         // The .aux.
         {" START OF MOPAC PROGRAM\n START OF MOPAC FILE\n", InputLayout::MopacAux},
