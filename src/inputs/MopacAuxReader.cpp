@@ -343,13 +343,13 @@ std::variant<MopacOrbitals, std::string> AuxReader::read()
         if (std::optional<AuxKey> key = parseKeyLine(lines_[i], i))
             keys_.push_back(*key);
 
+    // MOPAC writes the .aux at the end of the run and closes it with this
+    // line. A file cut short may still hold every key this reader needs, the
+    // last number of an array cut in two.
     bool complete = false;
     for (std::string_view line : lines_)
         complete = complete || trimmed(line) == "END OF MOPAC FILE";
-    if (!complete) {
-        fail("the file ends before END OF MOPAC FILE; is it complete?");
-        return error_;
-    }
+    const std::string cut = "the file ends before END OF MOPAC FILE; is it complete?";
 
     result_.layout = MopacOrbitals::Layout::Aux;
     if (const AuxKey* method = last("METHOD"))
@@ -363,7 +363,9 @@ std::variant<MopacOrbitals, std::string> AuxReader::read()
 
     result_.unrestricted = last("ALPHA_EIGENVECTORS") != nullptr;
     if (!result_.unrestricted && !last("EIGENVECTORS")) {
-        if (last("MO_COEFFICIENTS") || last("MO_INDICES"))
+        if (!complete)
+            fail(cut);
+        else if (last("MO_COEFFICIENTS") || last("MO_INDICES"))
             fail("this file was written with AUX(COMP), which keeps only the largest coefficients; "
                  "rerun MOPAC with AUX(MOS=99999) without COMP.");
         else
@@ -385,6 +387,10 @@ std::variant<MopacOrbitals, std::string> AuxReader::read()
         if (!readSet("", result_.alpha))
             return error_;
         result_.alpha.homo = highestOccupied(result_.alpha);
+    }
+    if (!complete) {
+        fail(cut);
+        return error_;
     }
     return std::move(result_);
 }

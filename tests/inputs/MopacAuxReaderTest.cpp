@@ -281,6 +281,20 @@ TEST(MopacAuxReader, RefusesFilesWithoutWholeEigenvectors)
               "water.aux: no molecular orbitals in this file; rerun MOPAC with AUX(MOS=99999) (and without XW).");
 }
 
+TEST(MopacAuxReader, NamesTheArrayWhereAFileIsCutShort)
+{
+    const std::string text = mopac22Text("benzene-aux.aux");
+    // Line 307 opens EIGENVECTORS[0600]; lines 308 to 330 hold ten numbers each.
+    std::size_t end = 0;
+    for (int line = 0; line < 330; ++line)
+        end = text.find('\n', end) + 1;
+    EXPECT_EQ(errorOf(readMopacAux(text.substr(0, end), "benzene-aux.aux")),
+              "benzene-aux.aux, line 307: EIGENVECTORS[0600] holds 230 of its 600 values.");
+    // Cut before the orbitals: nothing to say but that the file is incomplete.
+    EXPECT_EQ(errorOf(readMopacAux(text.substr(0, text.find(" SET_OF_MOS")), "benzene-aux.aux")),
+              "benzene-aux.aux: the file ends before END OF MOPAC FILE; is it complete?");
+}
+
 TEST(MopacAuxReader, EveryCutBeforeTheEndIsAnError)
 {
     const std::string text = mopac22Text("water-uhf-mos3.aux");
