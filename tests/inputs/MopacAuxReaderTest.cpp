@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace orbiscribe {
@@ -35,6 +36,11 @@ struct AuxCase {
     int homo;
     int betaHomo; // 0: an RHF run
 };
+
+void PrintTo(const AuxCase& c, std::ostream* out)
+{
+    *out << c.file;
+}
 
 class MopacAuxFixture : public testing::TestWithParam<AuxCase> {};
 

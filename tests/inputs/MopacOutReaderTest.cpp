@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace orbiscribe {
@@ -34,6 +35,11 @@ struct OutCase {
     int homo;
     int betaHomo; // 0: an RHF run
 };
+
+void PrintTo(const OutCase& c, std::ostream* out)
+{
+    *out << c.file;
+}
 
 class MopacOutFixture : public testing::TestWithParam<OutCase> {};
 
