@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/StopSignals.h"
 #include "conversion/ConversionJob.h"
 #include "molecule/FrontierOrbitals.h"
 
@@ -33,6 +34,9 @@ public:
     std::string outputDialogFileName() override { return output_; }
     std::string inputFileName() override { return input_; }
     std::string parametersFileName() override { return parameters_; }
+    // A stopped, failed or killed run leaves no partial scene under the name.
+    bool writesThroughTemporaryFile() override { return true; }
+    bool stopRequested() override { return receivedStopSignal() != 0; }
 
     void showError(const std::string& message) override
     {
@@ -124,10 +128,24 @@ std::optional<int> parseInteger(std::string_view text)
     return value;
 }
 
-// "--mo": a number from 1 to 100, or "homo"/"lumo" with an optional +N or -N.
+// A whole number written as digits alone, with no sign.
+std::optional<std::uint64_t> parseDigits(std::string_view text)
+{
+    std::uint64_t value = 0;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+// "--mo": a number from 1 to 100, or "homo"/"lumo" with an optional offset
+// of one sign and digits ("homo-1", "lumo+2"; never "homo--1" or "homo+-1").
 struct OrbitalChoice {
     std::optional<FrontierOrbital> frontier; // counted from the HOMO or LUMO
-    int number = 1;                          // the orbital, or the offset from the frontier one
+    long long number = 1;                    // the orbital, or the offset from the frontier one
 };
 
 std::optional<OrbitalChoice> parseOrbitalChoice(const std::string& text)
@@ -139,12 +157,15 @@ std::optional<OrbitalChoice> parseOrbitalChoice(const std::string& text)
         const std::string_view rest = std::string_view(text).substr(prefix.size());
         if (rest.empty())
             return OrbitalChoice{which, 0};
-        if (rest.size() < 2 || (rest[0] != '+' && rest[0] != '-'))
+        if (rest[0] != '+' && rest[0] != '-')
             return std::nullopt;
-        const std::optional<int> offset = parseInteger(rest.substr(1));
-        if (!offset || *offset > 1000)
+        // Any offset beyond every orbital count is refused once the frontier
+        // orbital is known; this bound only keeps the sum in range.
+        const std::optional<std::uint64_t> offset = parseDigits(rest.substr(1));
+        if (!offset || *offset > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
             return std::nullopt;
-        return OrbitalChoice{which, rest[0] == '-' ? -*offset : *offset};
+        const auto magnitude = static_cast<long long>(*offset);
+        return OrbitalChoice{which, rest[0] == '-' ? -magnitude : magnitude};
     }
     const std::optional<int> number = parseInteger(withoutPlusSign(text));
     if (!number || *number < 1 || *number > 100)
@@ -178,6 +199,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     std::string threshold = "0.05";
     std::string cutoff = "3.5";
     std::string bondLength = "1.6";
+    std::string maxPoints = std::to_string(defaultMaxLatticePoints);
     bool quiet = false;
 
     CLI::App app{"Orbiscribe: draws one molecular orbital from a MOPAC output as a POV-Ray scene (.pov)\n"
@@ -209,6 +231,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("--parameters", parameters,
                    "Slater exponent file (default: the built-in PM3 table, with a warning)")
         ->type_name("FILE");
+    app.add_option("--max-points", maxPoints, "Largest lattice to walk, in points; larger ones are refused")
+        ->capture_default_str()->type_name("N");
     app.add_flag("-q,--quiet", quiet, "No progress bar and no warnings");
 
     const auto usageError = [&](const std::string& message) {
@@ -236,12 +260,16 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     const std::optional<OrbitalChoice> orbital = parseOrbitalChoice(mo);
     if (!orbital)
         return usageError("--mo: '" + mo + "' is not 1 to 100, homo, lumo, homo-N or lumo+N");
+    const std::optional<std::uint64_t> latticeLimit = parseDigits(withoutPlusSign(maxPoints));
+    if (!latticeLimit || *latticeLimit == 0)
+        return usageError("--max-points: '" + maxPoints + "' is not a whole number of at least 1");
+    settings.maxLatticePoints = *latticeLimit;
     const std::optional<OutputKind> kind = outputKindOf(output);
     if (!kind)
         return usageError("--output: '" + output + "' must end in .pov or .ls");
 
     TerminalHost host(input, output, parameters, err, progressOnTerminal && !quiet, !quiet);
-    settings.moNumber = orbital->number;
+    settings.moNumber = static_cast<int>(orbital->number);
     if (orbital->frontier) {
         const FrontierLookup lookup = lookUpFrontierOrbital(input, *orbital->frontier);
         if (!lookup.moNumber) {
@@ -251,10 +279,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         // Counted from the frontier orbital the file names, beyond the
         // window's 100 if the molecule has that many.
         const long long number = static_cast<long long>(*lookup.moNumber) + orbital->number;
-        if (number < 1 || number > std::numeric_limits<std::int16_t>::max()) {
-            host.showError("There is no orbital " + std::to_string(number) + " (" + mo + ").");
-            return errorExit;
-        }
+        if (number < 1 || number > std::numeric_limits<std::int16_t>::max())
+            return usageError("--mo: '" + mo + "' is orbital " + std::to_string(number) +
+                              ", outside the orbitals 1 to " +
+                              std::to_string(std::numeric_limits<std::int16_t>::max()) + " that can be drawn");
         settings.moNumber = static_cast<int>(number);
     }
 
@@ -263,6 +291,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     settings.inputChosen = true;
     settings.outputChosen = true;
     runConversion(settings, host);
+    // Stopped by a signal: the temporary scene is gone; exit as the shell
+    // reports a process that the signal ended (130 for SIGINT, 143 for SIGTERM).
+    if (const int signalNumber = receivedStopSignal(); signalNumber != 0)
+        return 128 + signalNumber;
     return host.failed() ? errorExit : 0;
 }
 

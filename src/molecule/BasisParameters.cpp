@@ -1,11 +1,12 @@
 #include "molecule/BasisParameters.h"
 
+#include "inputs/InputFile.h"
 #include "molecule/WordReading.h"
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <locale>
+#include <sstream>
 
 namespace orbiscribe {
 
@@ -57,16 +58,23 @@ void BasisParameters::resetDefaultWarningFlag()
 
 void BasisParameters::load(const std::string& path, WarningSink& warnings)
 {
-    std::ifstream in;
-    if (!path.empty())
-        in.open(path);
-
     // A file that opens but does not follow the format is refused as a
     // whole, exactly like a file that cannot be opened: a half-filled table
     // would only fail later, less clearly.
-    if (in.good() && loadFrom(in)) {
-        defaultWarningFlag = false;
-        return;
+    if (!path.empty()) {
+        const InputFileText file = readInputFile(path);
+        if (file.ok()) {
+            std::istringstream in(file.text);
+            if (loadFrom(in)) {
+                defaultWarningFlag = false;
+                return;
+            }
+        } else if (file.problem != InputFileProblem::CannotOpen) {
+            // A directory, a device, a huge or binary file: most likely a
+            // wrong path. The built-in table still serves, as for a missing
+            // file, but the user learns why it was not read.
+            warnings.showWarning(file.error);
+        }
     }
     if (!defaultWarningFlag) {
         warnings.showWarning(defaultParametersWarning);

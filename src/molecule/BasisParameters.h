@@ -25,6 +25,8 @@ public:
 
     // Fills the table from the file at `path`; never fails. A file that cannot
     // be opened, or that does not follow the format, gives the built-in table.
+    // So does one that readInputFile refuses (a directory, a device, a file
+    // too large or binary), with a warning that says why before the usual one.
     void load(const std::string& path, WarningSink& warnings);
 
     // Index of the first entry whose symbol equals `symbol`, or -1.

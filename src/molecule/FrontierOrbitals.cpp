@@ -1,19 +1,17 @@
 #include "molecule/FrontierOrbitals.h"
 
+#include "inputs/InputFile.h"
 #include "molecule/WordReading.h"
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
 #include <locale>
+#include <sstream>
 
 namespace orbiscribe {
 
-std::optional<int> findFilledLevels(const std::string& path)
+std::optional<int> findFilledLevels(std::istream& in)
 {
-    std::ifstream in;
-    if (!path.empty())
-        in.open(path);
     in.imbue(std::locale::classic());
 
     const std::string keyword = "LEVELS";
@@ -32,17 +30,37 @@ std::optional<int> findFilledLevels(const std::string& path)
     return levels;
 }
 
-FrontierLookup lookUpFrontierOrbital(const std::string& path, FrontierOrbital which)
+std::optional<int> findFilledLevels(const std::string& path)
 {
-    if (path.empty())
-        return {std::nullopt, noInputFileMessage};
-    const std::optional<int> levels = findFilledLevels(path);
+    const InputFileText file = readInputFile(path);
+    if (!file.ok())
+        return std::nullopt;
+    std::istringstream in(file.text);
+    return findFilledLevels(in);
+}
+
+FrontierLookup lookUpFrontierOrbitalInText(const std::string& text, FrontierOrbital which)
+{
+    std::istringstream in(text);
+    const std::optional<int> levels = findFilledLevels(in);
     if (!levels)
         return {std::nullopt, frontierNotFoundMessage};
     int moNumber = std::max(*levels, 1);
     if (which == FrontierOrbital::Lumo && moNumber < INT_MAX)
         ++moNumber;
     return {moNumber, {}};
+}
+
+FrontierLookup lookUpFrontierOrbital(const std::string& path, FrontierOrbital which)
+{
+    if (path.empty())
+        return {std::nullopt, noInputFileMessage};
+    const InputFileText file = readInputFile(path);
+    if (file.problem == InputFileProblem::CannotOpen)
+        return {std::nullopt, frontierNotFoundMessage};
+    if (!file.ok())
+        return {std::nullopt, file.error};
+    return lookUpFrontierOrbitalInText(file.text, which);
 }
 
 } // namespace orbiscribe

@@ -207,17 +207,19 @@ void PovSceneWriter::writeCameraAndObjects()
         text << "object { Mol translate <0,0," << distance << "> }\n";
 }
 
-void writePovRayScene(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings,
-                      const GridBounds& bounds, const ProgressCallback& progress)
+SurfaceSummary writePovRayScene(std::ostream& out, const Molecule& molecule,
+                                const ConversionSettings& settings, const GridBounds& bounds,
+                                const ProgressCallback& progress)
 {
     PovSceneWriter writer(out, molecule, settings);
     writer.writeHeader();
-    extractIsosurface(molecule, settings, bounds, writer, progress);
+    const SurfaceSummary summary = extractIsosurface(molecule, settings, bounds, writer, progress);
     writer.closeMesh();
     if (progress)
         progress(100);
     writer.writeStructure();
     writer.writeCameraAndObjects();
+    return summary;
 }
 
 } // namespace orbiscribe

@@ -20,11 +20,11 @@ Point3 surfaceGradient(const Molecule& molecule, Point3 point) {
     return fieldGradient(OrbitalField{molecule}, point, baseValue);
 }
 
-void extractIsosurface(const Molecule& molecule, const ConversionSettings& settings,
+SurfaceSummary extractIsosurface(const Molecule& molecule, const ConversionSettings& settings,
                        const GridBounds& bounds, TriangleConsumer& consumer,
                        const ProgressCallback& progress) {
     const OrbitalField field{molecule};
-    extractFieldSurface(field, settings.threshold, settings.level, bounds, consumer,
+    return extractFieldSurface(field, settings.threshold, settings.level, bounds, consumer,
                         [&progress](int percent) {
                             if (progress) {
                                 progress(percent);
