@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev fonts-liberation2        # the window
   locales                               # a comma-decimal locale for the window tests
   povray                                # renders scenes; judges them in the tests
+  mopac                                 # writes data/exponents.tsv; judges the exponent table in the tests
 )
 missing=()
 for p in "${packages[@]}"; do

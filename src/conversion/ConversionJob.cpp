@@ -1,8 +1,7 @@
 #include "conversion/ConversionJob.h"
 
-#include "inputs/InputFile.h"
+#include "inputs/InputDocument.h"
 #include "molecule/FrontierOrbitals.h"
-#include "molecule/Molecule.h"
 #include "outputs/CrLfStreamBuffer.h"
 #include "outputs/LscriptWriter.h"
 #include "outputs/PovSceneWriter.h"
@@ -12,7 +11,7 @@
 
 #include <charconv>
 #include <memory>
-#include <sstream>
+#include <variant>
 
 namespace orbiscribe {
 
@@ -59,6 +58,11 @@ std::string emptySurfaceWarning(const SurfaceSummary& summary, const ConversionS
 
 ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& host)
 {
+    return runConversion(settings, host, nullptr);
+}
+
+ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& host, const InputDocument* input)
+{
     host.setCalculateEnabled(false);
 
     if (host.outputDialogFileName().empty()) {
@@ -81,31 +85,28 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
         return ConversionOutcome::Failed;
     }
 
-    // The molecule is large (fixed-capacity arrays) and lives for this call
-    // only; the file below is closed and released before it on every way out.
-    const auto molecule = std::make_unique<Molecule>(host.parametersFileName(), host);
-    // A file that cannot be opened keeps the classic message; a directory, a
-    // device, a binary or an oversized file gets its own.
-    const InputFileText input = readInputFile(inputPath);
-    if (!input.ok() && input.problem != InputFileProblem::CannotOpen) {
-        host.showError(input.error);
+    InputDocument opened;
+    if (!input) {
+        opened = openInputDocument(inputPath);
+        input = &opened;
+    }
+    const ParameterChoice parameters{host.parametersFileName(), host.parametersChosen()};
+    auto loaded = loadOrbitalModel(*input, settings.moNumber, settings.spin, parameters, host);
+    if (const auto* error = std::get_if<std::string>(&loaded)) {
+        host.showError(*error);
         settings.inputChosen = false;
         return ConversionOutcome::Failed;
     }
-    std::istringstream inputText(input.text);
-    if (!input.ok() || !molecule->readMopacOutput(inputText, static_cast<std::int16_t>(settings.moNumber))) {
-        host.showError(inputFileErrorMessage);
-        settings.inputChosen = false;
-        return ConversionOutcome::Failed;
-    }
-    molecule->setScale(static_cast<float>(settings.scale));
-    molecule->setCutoff(settings.cutoff);
+    // The file below is closed and released before the model on every way out.
+    OrbitalModel& molecule = std::get<OrbitalModel>(loaded);
+    molecule.setScale(static_cast<float>(settings.scale));
+    molecule.setCutoff(settings.cutoff);
 
     // A far-flung coordinate must not start a walk of hours: refused here,
     // with the atom named. The settings can be changed and tried again.
-    const std::vector<LatticeAtom> atoms = latticeAtoms(*molecule);
+    const std::vector<LatticeAtom> atoms = latticeAtoms(molecule);
     std::string latticeProblem = checkGridCoordinates(atoms, settings.scale);
-    const GridBounds bounds = computeGridBounds(*molecule, settings.scale);
+    const GridBounds bounds = computeGridBounds(molecule, settings.scale);
     if (latticeProblem.empty())
         latticeProblem = checkLatticeSize(atoms, bounds, settings.scale, settings.maxLatticePoints);
     if (!latticeProblem.empty()) {
@@ -130,9 +131,9 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     SurfaceSummary summary;
     try {
         if (settings.outputKind == OutputKind::PovRay)
-            summary = writePovRayScene(output.stream(), *molecule, settings, bounds, progress);
+            summary = writePovRayScene(output.stream(), molecule, settings, bounds, progress);
         else
-            summary = writeLscriptScene(output.stream(), *molecule, settings, bounds, progress);
+            summary = writeLscriptScene(output.stream(), molecule, settings, bounds, progress);
     } catch (const StopRequest&) {
         output.abandon();
         host.setProgress(0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "inputs/Spin.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,6 +25,7 @@ struct ConversionSettings {
     std::int32_t scale = 4;          // grid units per Angstrom, 1 to 100
     std::int32_t level = 3;          // bisection steps per crossing edge, 1 to 100
     std::int32_t moNumber = 1;       // orbital to draw, from 1
+    Spin spin = Spin::Alpha;         // the set of a UHF run
     OutputKind outputKind = OutputKind::LScript;
     bool inputChosen = false;
     bool outputChosen = false;

@@ -2,6 +2,7 @@
 
 #include "inputs/InputFile.h"
 #include "molecule/WordReading.h"
+#include "orbital/SlaterNormalisation.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,11 +12,6 @@
 namespace orbiscribe {
 
 namespace {
-
-// The program's constants for pi and the Bohr radius in Angstrom: these
-// single-precision values, not more precise ones.
-constexpr float pi = 3.14159f;
-constexpr float bohrRadius = 0.52918f;
 
 bool defaultWarningFlag = false;
 
@@ -56,31 +52,50 @@ void BasisParameters::resetDefaultWarningFlag()
     defaultWarningFlag = false;
 }
 
-void BasisParameters::load(const std::string& path, WarningSink& warnings)
+bool BasisParameters::loadFile(const std::string& path)
+{
+    return loadFile(path, nullptr);
+}
+
+bool BasisParameters::loadFile(const std::string& path, std::string* refusal)
+{
+    elementCount = 0;
+    if (path.empty())
+        return false;
+    const InputFileText file = readInputFile(path);
+    if (!file.ok()) {
+        // A directory, a device, a huge or binary file: most likely a wrong
+        // path, which the caller may want to name.
+        if (refusal && file.problem != InputFileProblem::CannotOpen)
+            *refusal = file.error;
+        return false;
+    }
+    std::istringstream in(file.text);
+    if (loadFrom(in))
+        return true;
+    elementCount = 0;
+    return false;
+}
+
+bool BasisParameters::load(const std::string& path, WarningSink& warnings)
 {
     // A file that opens but does not follow the format is refused as a
     // whole, exactly like a file that cannot be opened: a half-filled table
-    // would only fail later, less clearly.
-    if (!path.empty()) {
-        const InputFileText file = readInputFile(path);
-        if (file.ok()) {
-            std::istringstream in(file.text);
-            if (loadFrom(in)) {
-                defaultWarningFlag = false;
-                return;
-            }
-        } else if (file.problem != InputFileProblem::CannotOpen) {
-            // A directory, a device, a huge or binary file: most likely a
-            // wrong path. The built-in table still serves, as for a missing
-            // file, but the user learns why it was not read.
-            warnings.showWarning(file.error);
-        }
+    // would only fail later, less clearly. One that is not a text file at
+    // all is refused too, and the user learns why before the usual warning.
+    std::string refusal;
+    if (loadFile(path, &refusal)) {
+        defaultWarningFlag = false;
+        return true;
     }
+    if (!refusal.empty())
+        warnings.showWarning(refusal);
     if (!defaultWarningFlag) {
         warnings.showWarning(defaultParametersWarning);
         defaultWarningFlag = true;
     }
     loadDefaults();
+    return false;
 }
 
 bool BasisParameters::loadFrom(std::istream& in)
@@ -137,18 +152,17 @@ void BasisParameters::loadDefaults()
 // length, which is why they are divided by the Bohr radius too.
 void BasisParameters::normalise(int entry)
 {
-    const double a0 = bohrRadius;
     const double zs = zetaS[entry];
     if (isHydrogen(elementSymbol[entry])) {
-        normS[entry] = static_cast<float>(std::sqrt(std::pow(zs, 3) / pi));
-        zetaS[entry] = static_cast<float>(zs / a0);
+        normS[entry] = classicNorm1s(zs);
+        zetaS[entry] = classicZetaPerAngstrom(zs);
         return;
     }
     const double zp = zetaP[entry];
-    normS[entry] = static_cast<float>(std::sqrt(std::pow(zs, 5) / (3.0 * pi)) / a0);
-    normP[entry] = static_cast<float>(std::sqrt(std::pow(zp, 5) / pi) / a0);
-    zetaS[entry] = static_cast<float>(zs / a0);
-    zetaP[entry] = static_cast<float>(zp / a0);
+    normS[entry] = classicNorm2sPerAngstrom(zs);
+    normP[entry] = classicNorm2pPerAngstrom(zp);
+    zetaS[entry] = classicZetaPerAngstrom(zs);
+    zetaP[entry] = classicZetaPerAngstrom(zp);
 }
 
 int BasisParameters::findElement(std::string_view symbol) const

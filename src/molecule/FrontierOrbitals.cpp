@@ -10,6 +10,15 @@
 
 namespace orbiscribe {
 
+std::optional<int> findFilledLevels(const std::string& path)
+{
+    const InputFileText file = readInputFile(path);
+    if (!file.ok())
+        return std::nullopt;
+    std::istringstream in(file.text);
+    return findFilledLevels(in);
+}
+
 std::optional<int> findFilledLevels(std::istream& in)
 {
     in.imbue(std::locale::classic());
@@ -30,27 +39,6 @@ std::optional<int> findFilledLevels(std::istream& in)
     return levels;
 }
 
-std::optional<int> findFilledLevels(const std::string& path)
-{
-    const InputFileText file = readInputFile(path);
-    if (!file.ok())
-        return std::nullopt;
-    std::istringstream in(file.text);
-    return findFilledLevels(in);
-}
-
-FrontierLookup lookUpFrontierOrbitalInText(const std::string& text, FrontierOrbital which)
-{
-    std::istringstream in(text);
-    const std::optional<int> levels = findFilledLevels(in);
-    if (!levels)
-        return {std::nullopt, frontierNotFoundMessage};
-    int moNumber = std::max(*levels, 1);
-    if (which == FrontierOrbital::Lumo && moNumber < INT_MAX)
-        ++moNumber;
-    return {moNumber, {}};
-}
-
 FrontierLookup lookUpFrontierOrbital(const std::string& path, FrontierOrbital which)
 {
     if (path.empty())
@@ -60,7 +48,18 @@ FrontierLookup lookUpFrontierOrbital(const std::string& path, FrontierOrbital wh
         return {std::nullopt, frontierNotFoundMessage};
     if (!file.ok())
         return {std::nullopt, file.error};
-    return lookUpFrontierOrbitalInText(file.text, which);
+    std::istringstream in(file.text);
+    return frontierFromFilledLevels(findFilledLevels(in), which);
+}
+
+FrontierLookup frontierFromFilledLevels(std::optional<int> levels, FrontierOrbital which)
+{
+    if (!levels)
+        return {std::nullopt, frontierNotFoundMessage};
+    int moNumber = std::max(*levels, 1);
+    if (which == FrontierOrbital::Lumo && moNumber < INT_MAX)
+        ++moNumber;
+    return {moNumber, {}};
 }
 
 } // namespace orbiscribe

@@ -26,7 +26,7 @@ struct FrontierLookup {
 // that readInputFile refuses (a directory, a device, binary data) is named
 // in the error; one that cannot be opened gives "Cannot find HOMO/LUMO".
 FrontierLookup lookUpFrontierOrbital(const std::string& path, FrontierOrbital which);
-// The same on text already read.
-FrontierLookup lookUpFrontierOrbitalInText(const std::string& text, FrontierOrbital which);
+// The same from the number of filled levels found (or not) in a file.
+FrontierLookup frontierFromFilledLevels(std::optional<int> levels, FrontierOrbital which);
 
 } // namespace orbiscribe

@@ -1,6 +1,6 @@
 #include "surface/LatticeLimits.h"
 
-#include "molecule/Molecule.h"
+#include "orbital/OrbitalModel.h"
 
 #include <algorithm>
 #include <array>
@@ -31,18 +31,15 @@ std::uint64_t axisPoints(std::int32_t low, std::int32_t high)
 
 } // namespace
 
-std::vector<LatticeAtom> latticeAtoms(const Molecule& molecule)
+std::vector<LatticeAtom> latticeAtoms(const OrbitalModel& molecule)
 {
     std::vector<LatticeAtom> atoms;
-    const int count = std::clamp<int>(molecule.atomCount, 0, maxAtoms);
-    for (int i = 0; i < count; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        const int element = molecule.atomElement[k];
-        std::string symbol = "?";
-        if (element >= 0 && element < molecule.basis.elementCount)
-            symbol = molecule.basis.elementSymbol[static_cast<std::size_t>(element)].data();
-        atoms.push_back({"Atom " + std::to_string(i + 1) + " (" + symbol + ")", molecule.atomX[k],
-                         molecule.atomY[k], molecule.atomZ[k]});
+    atoms.reserve(molecule.atoms.size());
+    for (int i = 0; i < molecule.atomCount(); ++i) {
+        const OrbitalModel::Atom& atom = molecule.atoms[static_cast<std::size_t>(i)];
+        const bool named = atom.element >= 0 && static_cast<std::size_t>(atom.element) < molecule.elementSymbols.size();
+        atoms.push_back({"Atom " + std::to_string(i + 1) + " (" + (named ? molecule.symbolOf(i) : "?") + ")", atom.x,
+                         atom.y, atom.z});
     }
     return atoms;
 }

@@ -14,7 +14,7 @@
 
 namespace orbiscribe {
 
-class Molecule;
+class OrbitalModel;
 
 // An atom as the lattice sees it.
 struct LatticeAtom {
@@ -24,8 +24,8 @@ struct LatticeAtom {
     double z = 0.0;
 };
 
-// The atoms of a scaled classic molecule, numbered from 1.
-std::vector<LatticeAtom> latticeAtoms(const Molecule& molecule);
+// The atoms of a scaled orbital model, numbered from 1.
+std::vector<LatticeAtom> latticeAtoms(const OrbitalModel& molecule);
 
 // Points of the lattice of `bounds`, corners included (each axis has
 // high - low + 1); 0 for an empty axis, and the largest 64-bit value when
