@@ -141,7 +141,8 @@ void PovSceneWriter::onTriangle(const SurfaceTriangle& triangle)
 
 // Known limit: a surface without triangles leaves "mesh{}", which POV-Ray
 // refuses to parse ("No triangles in triangle mesh"). The scene layout is
-// kept as it is; such a scene has nothing to show anyway.
+// kept as it is; such a scene has nothing to show anyway, and the job warns
+// with the threshold and the largest |psi| on the lattice.
 void PovSceneWriter::closeMesh()
 {
     out_.write("}\n", 2);
