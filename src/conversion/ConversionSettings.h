@@ -13,7 +13,8 @@ namespace orbiscribe {
 // the margins) needs 1.2e10 points at scale 100 and stays well below it.
 inline constexpr std::uint64_t defaultMaxLatticePoints = std::uint64_t{1} << 36;
 
-enum class OutputKind : std::int32_t { PovRay = 0, LScript = 1 };
+// The classic scenes keep their numbers; the others follow.
+enum class OutputKind : std::int32_t { PovRay = 0, LScript = 1, Png, Gltf, Obj, Ply, Cube };
 
 // The settings of the window and of one conversion. The window owns one for
 // its whole life; the command line fills one from its arguments.

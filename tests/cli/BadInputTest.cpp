@@ -104,7 +104,7 @@ TEST_F(BadInputTest, MoOffsetsAreOneSignAndDigits)
         SCOPED_TRACE(choice);
         const Transcript t = run({water, "-o", path("a.pov"), "-q", "--mo", choice});
         EXPECT_EQ(t.exitCode, 2);
-        EXPECT_EQ(t.err, usage(std::string("--mo: '") + choice + "' is not 1 to 100, homo, lumo, homo-N or lumo+N"));
+        EXPECT_EQ(t.err, usage(std::string("--mo: '") + choice + "' is not an orbital number from 1 to 32767, homo, lumo, homo-N or lumo+N"));
     }
     // Water's HOMO is 4: the orbitals that can be drawn end at 32767.
     const Transcript beyond = run({water, "-o", path("a.pov"), "-q", "--mo", "homo+32764"});
