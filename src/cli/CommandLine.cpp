@@ -1,11 +1,13 @@
 #include "cli/CommandLine.h"
 
+#include "cli/StopSignals.h"
 #include "conversion/ConversionJob.h"
 #include "inputs/InputDocument.h"
 #include "molecule/FrontierOrbitals.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -34,6 +36,9 @@ public:
     std::string outputDialogFileName() override { return output_; }
     std::string inputFileName() override { return input_; }
     std::string parametersFileName() override { return parameters_; }
+    // A stopped, failed or killed run leaves no partial scene under the name.
+    bool writesThroughTemporaryFile() override { return true; }
+    bool stopRequested() override { return receivedStopSignal() != 0; }
 
     void showError(const std::string& message) override
     {
@@ -125,11 +130,25 @@ std::optional<int> parseInteger(std::string_view text)
     return value;
 }
 
-// "--mo": a number from 1 to 32767, or "homo"/"lumo" with an optional +N or -N.
+// A whole number written as digits alone, with no sign.
+std::optional<std::uint64_t> parseDigits(std::string_view text)
+{
+    std::uint64_t value = 0;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+// "--mo": a number from 1 to 32767, or "homo"/"lumo" with an optional offset
+// of one sign and digits ("homo-1", "lumo+2"; never "homo--1" or "homo+-1").
 // (The window stops at 100; a MOPAC 2016+ file may well hold more orbitals.)
 struct OrbitalChoice {
     std::optional<FrontierOrbital> frontier; // counted from the HOMO or LUMO
-    int number = 1;                          // the orbital, or the offset from the frontier one
+    long long number = 1;                    // the orbital, or the offset from the frontier one
 };
 
 std::optional<OrbitalChoice> parseOrbitalChoice(const std::string& text)
@@ -141,12 +160,15 @@ std::optional<OrbitalChoice> parseOrbitalChoice(const std::string& text)
         const std::string_view rest = std::string_view(text).substr(prefix.size());
         if (rest.empty())
             return OrbitalChoice{which, 0};
-        if (rest.size() < 2 || (rest[0] != '+' && rest[0] != '-'))
+        if (rest[0] != '+' && rest[0] != '-')
             return std::nullopt;
-        const std::optional<int> offset = parseInteger(rest.substr(1));
-        if (!offset || *offset > 1000)
+        // Any offset beyond every orbital count is refused once the frontier
+        // orbital is known; this bound only keeps the sum in range.
+        const std::optional<std::uint64_t> offset = parseDigits(rest.substr(1));
+        if (!offset || *offset > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
             return std::nullopt;
-        return OrbitalChoice{which, rest[0] == '-' ? -*offset : *offset};
+        const auto magnitude = static_cast<long long>(*offset);
+        return OrbitalChoice{which, rest[0] == '-' ? -magnitude : magnitude};
     }
     const std::optional<int> number = parseInteger(withoutPlusSign(text));
     if (!number || *number < 1 || *number > std::numeric_limits<std::int16_t>::max())
@@ -180,6 +202,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     std::string threshold = "0.05";
     std::string cutoff = "3.5";
     std::string bondLength = "1.6";
+    std::string maxPoints = std::to_string(defaultMaxLatticePoints);
     std::string spin = "alpha";
     bool quiet = false;
 
@@ -222,6 +245,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     bool exhaustive = false;
     app.add_flag("--no-block-skipping", exhaustive,
                  "Evaluate every lattice point, even where the orbital cannot reach the threshold");
+    app.add_option("--max-points", maxPoints, "Largest lattice to walk, in points; larger ones are refused")
+        ->capture_default_str()->type_name("N");
     app.add_flag("-q,--quiet", quiet, "No progress bar and no warnings");
 
     const auto usageError = [&](const std::string& message) {
@@ -249,13 +274,17 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     const std::optional<OrbitalChoice> orbital = parseOrbitalChoice(mo);
     if (!orbital)
         return usageError("--mo: '" + mo + "' is not an orbital number from 1 to 32767, homo, lumo, homo-N or lumo+N");
+    const std::optional<std::uint64_t> latticeLimit = parseDigits(withoutPlusSign(maxPoints));
+    if (!latticeLimit || *latticeLimit == 0)
+        return usageError("--max-points: '" + maxPoints + "' is not a whole number of at least 1");
+    settings.maxLatticePoints = *latticeLimit;
     const std::optional<OutputKind> kind = outputKindOf(output);
     if (!kind)
         return usageError("--output: '" + output + "' must end in .pov or .ls");
 
     TerminalHost host(input, output, parameters, err, progressOnTerminal && !quiet, !quiet);
     settings.spin = spin == "beta" ? Spin::Beta : Spin::Alpha;
-    settings.moNumber = orbital->number;
+    settings.moNumber = static_cast<int>(orbital->number);
     // The input is read once, here: a pipe works as well as a file.
     const InputDocument document = openInputDocument(input);
     if (orbital->frontier) {
@@ -266,11 +295,15 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         }
         // Counted from the frontier orbital the file names, beyond the
         // window's 100 if the molecule has that many.
+        // A MOPAC 2016+ file says how many orbitals it has; a classic one
+        // is bounded by the orbital numbers the reader takes.
         const long long number = static_cast<long long>(*lookup.moNumber) + orbital->number;
-        if (number < 1 || number > std::numeric_limits<std::int16_t>::max()) {
-            host.showError("There is no orbital " + std::to_string(number) + " (" + mo + ").");
-            return errorExit;
-        }
+        long long last = std::numeric_limits<std::int16_t>::max();
+        if (document.modern && document.modern->orbitalCount > 0)
+            last = std::min<long long>(last, document.modern->orbitalCount);
+        if (number < 1 || number > last)
+            return usageError("--mo: '" + mo + "' is orbital " + std::to_string(number) +
+                              ", outside the orbitals 1 to " + std::to_string(last) + " that can be drawn");
         settings.moNumber = static_cast<int>(number);
     }
 
@@ -280,6 +313,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     settings.inputChosen = true;
     settings.outputChosen = true;
     runConversion(settings, host, &document);
+    // Stopped by a signal: the temporary scene is gone; exit as the shell
+    // reports a process that the signal ended (130 for SIGINT, 143 for SIGTERM).
+    if (const int signalNumber = receivedStopSignal(); signalNumber != 0)
+        return 128 + signalNumber;
     return host.failed() ? errorExit : 0;
 }
 

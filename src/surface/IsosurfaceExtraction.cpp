@@ -41,14 +41,14 @@ Point3 surfaceGradient(const OrbitalModel& molecule, Point3 point) {
     return fieldGradient(OrbitalField{molecule}, point, baseValue);
 }
 
-void extractIsosurface(const OrbitalModel& molecule, const ConversionSettings& settings,
-                       const GridBounds& bounds, TriangleConsumer& consumer,
-                       const ProgressCallback& progress) {
+SurfaceSummary extractIsosurface(const OrbitalModel& molecule, const ConversionSettings& settings,
+                                 const GridBounds& bounds, TriangleConsumer& consumer,
+                                 const ProgressCallback& progress) {
     const OrbitalField field{molecule};
     SlabWalkOptions options;
     options.threads = walkThreads(settings.threads);
     options.skipEmptyTiles = settings.skipEmptyBlocks;
-    extractSurfaceInSlabs(field, settings.threshold, settings.level, bounds, consumer,
+    return extractSurfaceInSlabs(field, settings.threshold, settings.level, bounds, consumer,
                           [&progress](int percent) {
                               if (progress) {
                                   progress(percent);
@@ -57,13 +57,15 @@ void extractIsosurface(const OrbitalModel& molecule, const ConversionSettings& s
                           options);
 }
 
-void extractIsosurfaceClassic(const OrbitalModel& molecule, const ConversionSettings& settings,
-                              const GridBounds& bounds, TriangleConsumer& consumer,
-                              const ProgressCallback& progress, bool cachePlanes) {
+SurfaceSummary extractIsosurfaceClassic(const OrbitalModel& molecule, const ConversionSettings& settings,
+                                        const GridBounds& bounds, TriangleConsumer& consumer,
+                                        const ProgressCallback& progress, bool cachePlanes) {
+    SurfaceSummary summary;
     const auto psi = [&molecule](float x, float y, float z) { return molecule.valueAt(x, y, z); };
     const TriangleFinishing finishing = consumer.finishing();
     SurfaceTriangle triangle;
     const auto onTriangle = [&](const Point3& c0, const Point3& c1, const Point3& c2) {
+        ++summary.triangleCount;
         triangle.corners = {c0, c1, c2};
         finishTriangle(psi, finishing, triangle);
         consumer.onTriangle(triangle);
@@ -77,10 +79,13 @@ void extractIsosurfaceClassic(const OrbitalModel& molecule, const ConversionSett
         bounds.zLow < bounds.zHigh && bounds.xLow < bounds.xHigh && bounds.yLow < bounds.yHigh) {
         PlaneCachedLatticeSampler<decltype(psi)> sampler(psi, bounds);
         walkLattice(psi, sampler, settings.threshold, settings.level, bounds, onTriangle, layerDone);
+        summary.largestMagnitude = sampler.largestMagnitude();
     } else {
         DirectLatticeSampler<decltype(psi)> sampler(psi);
         walkLattice(psi, sampler, settings.threshold, settings.level, bounds, onTriangle, layerDone);
+        summary.largestMagnitude = sampler.largestMagnitude();
     }
+    return summary;
 }
 
 } // namespace orbiscribe

@@ -40,6 +40,7 @@
 
 #include "surface/FieldRegion.h"
 #include "surface/LatticeWalk.h"
+#include "surface/SurfaceSummary.h"
 
 #include <algorithm>
 #include <atomic>
@@ -69,11 +70,15 @@ struct SlabOutput {
     std::vector<SurfaceTriangle> triangles;
     std::string text;
     std::vector<std::size_t> layerEnds;
+    std::vector<std::uint64_t> layerTriangles;
+    std::uint64_t triangleCount = 0;
 
     void clear() {
         triangles.clear();
         text.clear();
         layerEnds.clear();
+        layerTriangles.clear();
+        triangleCount = 0;
     }
 };
 
@@ -141,6 +146,7 @@ public:
             classifyPlane(z + 1);
             walkLayer(z, out);
             out.layerEnds.push_back(asText_ ? out.text.size() : out.triangles.size());
+            out.layerTriangles.push_back(out.triangleCount);
         }
     }
 
@@ -425,6 +431,7 @@ private:
             finishTriangleWith(finishing_, triangle_, [&](int corner, float& value) {
                 return gradientOf(*corners[static_cast<std::size_t>(corner)], value);
             });
+            ++out.triangleCount;
             if (asText_) {
                 consumer_.appendTriangleText(triangle_, out.text);
             } else {
@@ -459,11 +466,15 @@ private:
 };
 
 // Hands one walked slab to the consumer, reporting progress after each layer.
+// `delivered` counts the triangles handed on.
 template <class Progress>
 void deliverSlab(const SlabOutput& out, bool asText, std::int32_t zBegin, const GridBounds& bounds,
-                 TriangleConsumer& consumer, Progress& progress) {
+                 TriangleConsumer& consumer, Progress& progress, std::uint64_t& delivered) {
     std::size_t begin = 0;
+    std::uint64_t before = 0;
     for (std::size_t layer = 0; layer < out.layerEnds.size(); ++layer) {
+        delivered += out.layerTriangles[layer] - before;
+        before = out.layerTriangles[layer];
         const std::size_t end = out.layerEnds[layer];
         if (asText) {
             if (end > begin) {
@@ -479,20 +490,71 @@ void deliverSlab(const SlabOutput& out, bool asText, std::int32_t zBegin, const 
     }
 }
 
+// The largest |value| at the lattice points, as the classic walk reports it,
+// found only when the surface is empty (the one case its reader needs it):
+// tiles whose bound cannot beat the largest so far are passed over, which
+// cannot change the result. With triangles it stays 0.
+template <class Field>
+void finishSummary(const Field& field, const GridBounds& bounds, const SlabWalkOptions& options,
+                   SurfaceSummary& summary) {
+    if (summary.triangleCount > 0) {
+        return;
+    }
+    constexpr std::int64_t tile = 16;
+    float largest = 0.0f;
+    FieldRegion region;
+    for (std::int64_t z = bounds.zLow; z <= bounds.zHigh; ++z) {
+        const float zf = static_cast<float>(z);
+        for (std::int64_t x0 = bounds.xLow; x0 <= bounds.xHigh; x0 += tile) {
+            const std::int64_t x1 = std::min<std::int64_t>(x0 + tile - 1, bounds.xHigh);
+            for (std::int64_t y0 = bounds.yLow; y0 <= bounds.yHigh; y0 += tile) {
+                const std::int64_t y1 = std::min<std::int64_t>(y0 + tile - 1, bounds.yHigh);
+                const auto visit = [&](const auto& sampler) {
+                    for (std::int64_t x = x0; x <= x1; ++x) {
+                        for (std::int64_t y = y0; y <= y1; ++y) {
+                            largest = largerMagnitude(
+                                largest, sampler(static_cast<float>(x), static_cast<float>(y), zf));
+                        }
+                    }
+                };
+                if constexpr (RegionalField<Field>) {
+                    if (options.skipEmptyTiles) {
+                        GridBox box;
+                        box.low[0] = static_cast<double>(x0);
+                        box.high[0] = static_cast<double>(x1);
+                        box.low[1] = static_cast<double>(y0);
+                        box.high[1] = static_cast<double>(y1);
+                        box.low[2] = box.high[2] = zf;
+                        field.describeRegion(box, region);
+                        if (region.bound <= static_cast<double>(largest)) {
+                            continue; // nothing here can be larger
+                        }
+                        visit(RegionView<Field>{&field, &region});
+                        continue;
+                    }
+                }
+                visit(field);
+            }
+        }
+    }
+    summary.largestMagnitude = largest;
+}
+
 // The whole extraction, as extractFieldSurface, with shared crossings, tile
 // skipping and slabs on options.threads threads. Same triangles, same order,
 // same progress reports.
 template <class Field, class Progress>
-void extractSurfaceInSlabs(const Field& field, float threshold, std::int32_t level, const GridBounds& bounds,
-                           TriangleConsumer& consumer, Progress&& progress, const SlabWalkOptions& options) {
+SurfaceSummary extractSurfaceInSlabs(const Field& field, float threshold, std::int32_t level,
+                                     const GridBounds& bounds, TriangleConsumer& consumer, Progress&& progress,
+                                     const SlabWalkOptions& options) {
     const bool hasCubes =
         bounds.zLow < bounds.zHigh && bounds.xLow < bounds.xHigh && bounds.yLow < bounds.yHigh;
     const std::int64_t width = std::int64_t{bounds.xHigh} - bounds.xLow + 1;
     const std::int64_t depth = std::int64_t{bounds.yHigh} - bounds.yLow + 1;
     if (!hasCubes || width * depth > maxSlabPlanePoints) {
-        extractFieldSurface(field, threshold, level, bounds, consumer, progress);
-        return;
+        return extractFieldSurface(field, threshold, level, bounds, consumer, progress);
     }
+    SurfaceSummary summary;
     const std::int32_t slabLayers = std::max<std::int32_t>(options.slabLayers, 1);
     const std::int64_t layers = std::int64_t{bounds.zHigh} - bounds.zLow;
     const std::int64_t slabCount = (layers + slabLayers - 1) / slabLayers;
@@ -509,9 +571,10 @@ void extractSurfaceInSlabs(const Field& field, float threshold, std::int32_t lev
         SlabOutput out;
         for (std::int64_t k = 0; k < slabCount; ++k) {
             worker.walkSlab(slabBegin(k), slabEnd(k), out, never);
-            deliverSlab(out, asText, slabBegin(k), bounds, consumer, progress);
+            deliverSlab(out, asText, slabBegin(k), bounds, consumer, progress, summary.triangleCount);
         }
-        return;
+        finishSummary(field, bounds, options, summary);
+        return summary;
     }
 
     // Slab k is walked into slot k % window once slab k - window is delivered.
@@ -590,7 +653,7 @@ void extractSurfaceInSlabs(const Field& field, float threshold, std::int32_t lev
                     std::rethrow_exception(failure);
                 }
             }
-            deliverSlab(slot.out, asText, slabBegin(k), bounds, consumer, progress);
+            deliverSlab(slot.out, asText, slabBegin(k), bounds, consumer, progress, summary.triangleCount);
             {
                 const std::lock_guard lock(mutex);
                 slot.ready = false;
@@ -603,6 +666,8 @@ void extractSurfaceInSlabs(const Field& field, float threshold, std::int32_t lev
         throw;
     }
     stopAndJoin();
+    finishSummary(field, bounds, options, summary);
+    return summary;
 }
 
 } // namespace orbiscribe
