@@ -1,5 +1,6 @@
 #include "surface/SlabWalk.h"
 
+#include "inputs/InputDocument.h"
 #include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 #include "surface/IsosurfaceExtraction.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,63 @@ TEST(SlabWalk, EveryFixtureGivesTheLiteralWalksTrianglesWithAndWithoutSkipping) 
                 }
             }
         }
+    }
+}
+
+// MOPAC 2016+ runs with atoms the classic model never had: general s, p and d
+// shells (PM6 disilane and a halogen molecule), read as the job reads them.
+TEST(SlabWalk, GeneralShellsGiveTheLiteralWalksTrianglesWithAndWithoutSkipping) {
+    QuietSink sink;
+    for (const char* file : {"disilane-pm6.aux", "halo-pm6.aux", "benzyl-uhf.aux"}) {
+        const InputDocument document = openInputDocument(std::string(ORBISCRIBE_TEST_DATA "/mopac22/") + file);
+        const FrontierLookup homo = lookUpFrontierOrbital(document, FrontierOrbital::Homo, Spin::Alpha);
+        ASSERT_TRUE(homo.moNumber) << file << ": " << homo.error;
+        auto loaded = loadOrbitalModel(document, *homo.moNumber, Spin::Alpha, ParameterChoice{}, sink);
+        ASSERT_TRUE(std::holds_alternative<OrbitalModel>(loaded)) << file;
+        OrbitalModel& model = std::get<OrbitalModel>(loaded);
+        const int scale = 4;
+        model.setScale(static_cast<float>(scale));
+        model.setCutoff(3.5f);
+        const GridBounds bounds = computeGridBounds(model, scale);
+        for (const float threshold : {0.05f, 0.02f}) {
+            ConversionSettings settings;
+            settings.threshold = threshold;
+            for (const TriangleFinishing finishing :
+                 {TriangleFinishing::CornerNormals, TriangleFinishing::Orientation}) {
+                RecordingConsumer literal(finishing);
+                extractIsosurfaceClassic(model, settings, bounds, literal, nullptr, false);
+                for (const int threads : {1, 2}) {
+                    for (const bool skip : {true, false}) {
+                        settings.threads = threads;
+                        settings.skipEmptyBlocks = skip;
+                        RecordingConsumer consumer(finishing);
+                        const SurfaceSummary summary = extractIsosurface(model, settings, bounds, consumer, nullptr);
+                        EXPECT_EQ(summary.triangleCount, literal.triangles.size());
+                        EXPECT_TRUE(sameTriangles(consumer.triangles, literal.triangles))
+                            << file << " threshold " << threshold << " threads " << threads << " skip " << skip;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// An empty surface reports the largest lattice magnitude as the classic walk
+// does, whether the tiles are passed over or not.
+TEST(SlabWalk, AnEmptySurfaceReportsTheLargestLatticeMagnitude) {
+    const FixtureOrbital orbital(Fixture{"benzene.mno", 15}, 4);
+    ConversionSettings settings;
+    settings.threshold = 5.0f;
+    RecordingConsumer literal(TriangleFinishing::Orientation);
+    const SurfaceSummary expected = extractIsosurfaceClassic(orbital.model, settings, orbital.bounds, literal, nullptr, true);
+    ASSERT_EQ(expected.triangleCount, 0u);
+    ASSERT_GT(expected.largestMagnitude, 0.1f);
+    for (const bool skip : {true, false}) {
+        settings.skipEmptyBlocks = skip;
+        RecordingConsumer consumer(TriangleFinishing::Orientation);
+        const SurfaceSummary summary = extractIsosurface(orbital.model, settings, orbital.bounds, consumer, nullptr);
+        EXPECT_EQ(summary.triangleCount, 0u);
+        EXPECT_EQ(summary.largestMagnitude, expected.largestMagnitude) << skip;
     }
 }
 
