@@ -67,10 +67,13 @@ int CrLfStreamBuffer::sync()
 TextFileWriter::TextFileWriter(const std::string& path)
     : lineEnds_(file_)
     , stream_(&lineEnds_)
+    , plain_(&file_)
 {
     // Binary, so that no platform adds line-end conversions of its own.
-    if (!file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary))
+    if (!file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary)) {
         stream_.setstate(std::ios::failbit);
+        plain_.setstate(std::ios::failbit);
+    }
 }
 
 bool TextFileWriter::isOpen() const
@@ -83,8 +86,9 @@ bool TextFileWriter::close()
     if (!file_.is_open())
         return false;
     stream_.flush();
+    plain_.flush();
     const bool closed = file_.close() != nullptr;
-    return closed && !stream_.fail();
+    return closed && !stream_.fail() && !plain_.fail();
 }
 
 } // namespace orbiscribe

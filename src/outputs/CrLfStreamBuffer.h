@@ -34,6 +34,9 @@ public:
     // False when the file could not be opened.
     bool isOpen() const;
     std::ostream& stream() { return stream_; }
+    // The same file with every byte as written, no CR LF: for the binary
+    // formats and the text formats of other tools. Use one stream or the other.
+    std::ostream& plainStream() { return plain_; }
     // Flushes and closes; false when any write, the flush or the close failed.
     bool close();
 
@@ -41,6 +44,7 @@ private:
     std::filebuf file_;
     CrLfStreamBuffer lineEnds_;
     std::ostream stream_;
+    std::ostream plain_;
 };
 
 } // namespace orbiscribe
