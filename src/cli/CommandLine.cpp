@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "conversion/ConversionJob.h"
+#include "inputs/InputDocument.h"
 #include "molecule/FrontierOrbitals.h"
 
 #include <CLI/CLI.hpp>
@@ -136,7 +137,8 @@ std::optional<int> parseInteger(std::string_view text)
     return value;
 }
 
-// "--mo": a number from 1 to 100, or "homo"/"lumo" with an optional +N or -N.
+// "--mo": a number from 1 to 32767, or "homo"/"lumo" with an optional +N or -N.
+// (The window stops at 100; a MOPAC 2016+ file may well hold more orbitals.)
 struct OrbitalChoice {
     std::optional<FrontierOrbital> frontier; // counted from the HOMO or LUMO
     int number = 1;                          // the orbital, or the offset from the frontier one
@@ -159,7 +161,7 @@ std::optional<OrbitalChoice> parseOrbitalChoice(const std::string& text)
         return OrbitalChoice{which, rest[0] == '-' ? -*offset : *offset};
     }
     const std::optional<int> number = parseInteger(withoutPlusSign(text));
-    if (!number || *number < 1 || *number > 100)
+    if (!number || *number < 1 || *number > std::numeric_limits<std::int16_t>::max())
         return std::nullopt;
     return OrbitalChoice{std::nullopt, *number};
 }
@@ -221,6 +223,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     std::string threshold = "0.05";
     std::string cutoff = "3.5";
     std::string bondLength = "1.6";
+    std::string spin = "alpha";
     bool quiet = false;
     std::string surface;
     std::string colours = "red,blue";
@@ -230,11 +233,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                  "a LightWave Modeler script (.ls), glTF (.glb), OBJ (.obj), PLY (.ply) or a Gaussian cube (.cube).",
                  "orbiscribe-cli"};
     app.get_formatter()->column_width(28);
-    app.add_option("INPUT", input, "MOPAC output file (.mno)")->required()->type_name("FILE");
+    app.add_option("INPUT", input, "MOPAC output: classic (.mno), MOPAC 2016+ (.out or .aux)")->required()->type_name("FILE");
     app.add_option("-o,--output", output, "File to write; its ending (.pov, .ls, .glb, .obj, .ply, .cube) decides the format")
         ->required()
         ->type_name("FILE");
-    app.add_option("--mo", mo, "Orbital number (1 to 100), or homo, lumo, homo-N, lumo+N")
+    app.add_option("--mo", mo, "Orbital number (from 1), or homo, lumo, homo-N, lumo+N")
         ->capture_default_str()
         ->type_name("N|homo|lumo");
     app.add_option("--threshold", threshold, "|psi| of the surface, any number but 0")->capture_default_str()->type_name("REAL");
@@ -250,6 +253,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->check(CLI::Range(1, 100));
     app.add_option("--bond-length", bondLength, "Longest bond drawn, in Angstrom, any number but 0")
         ->capture_default_str()->type_name("REAL");
+    app.add_option("--spin", spin, "Spin set of a UHF run: alpha or beta")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"alpha", "beta"}))
+        ->type_name("alpha|beta");
     app.add_flag("--structure", settings.showStructure, "Add the molecule as balls and sticks")
         ->capture_default_str();
     app.add_option("--parameters", parameters,
@@ -291,7 +298,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
     const std::optional<OrbitalChoice> orbital = parseOrbitalChoice(mo);
     if (!orbital)
-        return usageError("--mo: '" + mo + "' is not 1 to 100, homo, lumo, homo-N or lumo+N");
+        return usageError("--mo: '" + mo + "' is not an orbital number from 1 to 32767, homo, lumo, homo-N or lumo+N");
     const std::optional<OutputKind> kind = outputKindOf(output);
     if (!kind)
         return usageError("--output: '" + output + "' must end in .pov, .ls, .glb, .obj, .ply or .cube");
@@ -313,9 +320,12 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                                                                                        : SurfaceStyle::Classic;
 
     TerminalHost host(input, output, parameters, err, progressOnTerminal && !quiet, !quiet);
+    settings.spin = spin == "beta" ? Spin::Beta : Spin::Alpha;
     settings.moNumber = orbital->number;
+    // The input is read once, here: a pipe works as well as a file.
+    const InputDocument document = openInputDocument(input);
     if (orbital->frontier) {
-        const FrontierLookup lookup = lookUpFrontierOrbital(input, *orbital->frontier);
+        const FrontierLookup lookup = lookUpFrontierOrbital(document, *orbital->frontier, settings.spin);
         if (!lookup.moNumber) {
             host.showError(lookup.error);
             return errorExit;
@@ -334,7 +344,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     settings.outputKind = *kind;
     settings.inputChosen = true;
     settings.outputChosen = true;
-    runConversion(settings, host);
+    runConversion(settings, host, &document);
     return host.failed() ? errorExit : 0;
 }
 

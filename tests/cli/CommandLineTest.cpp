@@ -175,7 +175,7 @@ TEST_F(CommandLineTest, UsageErrorsExitTwoAndNameTheOption)
         const char* named;
     };
     const Case cases[] = {
-        {{"--mo", "0"}, "--mo"},         {{"--mo", "101"}, "--mo"},        {{"--mo", "homo-x"}, "--mo"},
+        {{"--mo", "0"}, "--mo"},         {{"--mo", "32768"}, "--mo"},        {{"--mo", "homo-x"}, "--mo"},
         {{"--mo", "two"}, "--mo"},       {{"--scale", "0"}, "--scale"},    {{"--scale", "101"}, "--scale"},
         {{"--accuracy", "1.5"}, "--accuracy"}, {{"--threshold", "0"}, "--threshold"},
         {{"--threshold", "-0.0"}, "--threshold"}, {{"--cutoff", "abc"}, "--cutoff"},

@@ -17,10 +17,21 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-for input in "$data"/*.mno; do
-  name=$(basename "$input" .mno)
+# Classic files (with the PM3 parameter file) and MOPAC 2016+ .aux files
+# (their own exponents); Open Babel reads the atoms of each from the classic
+# file itself or from the .out the same run wrote, where there is one.
+for input in "$data"/*.mno "$data"/mopac22/*.aux; do
+  name=$(basename "$input")
+  name=${name%.*}
+  options=()
+  reference=$input
+  if [ "${input##*.}" = mno ]; then
+    options=(--parameters "$data/pm3r.txt")
+  else
+    reference=${input%.aux}.out
+  fi
   for ending in glb obj ply cube; do
-    "$cli" "$input" --mo homo --structure --parameters "$data/pm3r.txt" -q -o "$work/$name.$ending" ||
+    "$cli" "$input" --mo homo --structure "${options[@]}" -q -o "$work/$name.$ending" ||
       fail "$name.$ending was not written"
   done
 
@@ -45,13 +56,16 @@ for input in "$data"/*.mno; do
   # Cube: atoms as Open Babel reads them from the cube and from the MOPAC
   # output (Angstrom; its Bohr radius differs from ours in the sixth digit).
   obabel -icube "$work/$name.cube" -oxyz -O "$work/$name-cube.xyz" 2>/dev/null
-  obabel -imopout "$input" -oxyz -O "$work/$name-mopac.xyz" 2>/dev/null
+  [ -f "$reference" ] || reference=
+  if [ -n "$reference" ]; then
+  obabel -imopout "$reference" -oxyz -O "$work/$name-mopac.xyz" 2>/dev/null
   paste <(tail -n +3 "$work/$name-cube.xyz") <(tail -n +3 "$work/$name-mopac.xyz") |
     awk -v name="$name" '
       { if ($1 != $5) { print name ": element " $1 " vs " $5; bad = 1 }
         for (k = 2; k <= 4; k++) { d = $k - $(k + 4); if (d < 0) d = -d; if (d > 1e-3) { print name ": coordinate " $k " vs " $(k + 4); bad = 1 } } }
       END { if (NR == 0) { print name ": no atoms"; bad = 1 } exit bad }' || fail "$name.cube: atoms"
   [ "$(head -1 "$work/$name-cube.xyz")" = "$(head -1 "$work/$name-mopac.xyz")" ] || fail "$name.cube: atom count"
+  fi
 
   # The cube Open Babel writes from ours: the same axes, atoms and values,
   # value by value (it drops the orbital number, so the origin and orbital
