@@ -12,7 +12,14 @@ packages=(
   povray                                # renders scenes; judges them in the tests
   clang libclang-rt-14-dev              # the libFuzzer harnesses (fuzz/)
   mopac                                 # writes data/exponents.tsv; judges the exponent table in the tests
+  libtinygltf-dev                       # writes glTF
+  assimp-utils openbabel                # judge the OBJ, PLY and cube files in the tests
 )
+# node and npm run the glTF validator in the tests; a node from elsewhere
+# (with its own npm) is kept.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
