@@ -2,6 +2,7 @@
 
 #include "conversion/ConversionJob.h"
 #include "molecule/FrontierOrbitals.h"
+#include "version/OrbiscribeVersion.h"
 
 #include <CLI/CLI.hpp>
 
@@ -210,6 +211,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                    "Slater exponent file (default: the built-in PM3 table, with a warning)")
         ->type_name("FILE");
     app.add_flag("-q,--quiet", quiet, "No progress bar and no warnings");
+    app.set_version_flag("--version", std::string("orbiscribe-cli ") + programVersion,
+                         "Print the version and exit");
 
     const auto usageError = [&](const std::string& message) {
         err << "orbiscribe-cli: " << message << '\n' << "Run with --help for more information.\n";
@@ -220,6 +223,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& e) {
         return usageError(e.what());

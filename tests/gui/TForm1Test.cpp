@@ -112,6 +112,41 @@ class TForm1Test : public QObject {
 
     static void press(QAbstractButton& button) { QTest::mouseClick(&button, Qt::LeftButton); }
 
+    // The job runs on its own thread; the event loop goes on meanwhile and
+    // delivers its calls (and its end) to the window.
+    void waitForConversion()
+    {
+        while (form_->conversionRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    void calculate()
+    {
+        press(form_->CalcButton);
+        waitForConversion();
+    }
+
+    // Waits until the job has walked its first layers.
+    void waitForProgress()
+    {
+        while (form_->conversionRunning() && form_->ProgressBar.position() == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QVERIFY2(form_->conversionRunning(), "the job ended before it could be watched");
+    }
+
+    // Chooses the files for a long job (a fine lattice) and starts it.
+    void startLongConversion(const std::string& scene)
+    {
+        TForm1& f = *form_;
+        f.ParametersDialog.fileName = parameters;
+        f.ScaleUpDown.setPosition(60);
+        dialogs_.answers = {accepted(formaldehyde), accepted(scene)};
+        press(f.InButton);
+        press(f.OutButton);
+        press(f.CalcButton);
+        QVERIFY(f.conversionRunning());
+    }
+
 private slots:
     void initTestCase() { QVERIFY(temporary_.isValid()); }
 
@@ -126,6 +161,8 @@ private slots:
 
     void cleanup()
     {
+        if (form_)
+            waitForConversion();
         QCOMPARE(dialogs_.unanswered, 0);
         QVERIFY2(dialogs_.answers.empty(), "the script has answers left over");
         form_.reset();
@@ -411,22 +448,28 @@ private slots:
         QTest::addColumn<QString>("outputFileName");
         QTest::addColumn<int>("outputKind");
         QTest::addColumn<QString>("offeredNext");
+        QTest::addColumn<int>("filterNext");
 
         const int pov = static_cast<int>(OutputKind::PovRay);
         const int ls = static_cast<int>(OutputKind::LScript);
-        QTest::newRow("cancel, never named") << false << "" << 1 << 1 << ".pov" << pov << "";
-        QTest::newRow("cancel, second filter") << false << "" << 1 << 2 << ".ls" << ls << "";
-        QTest::newRow("ending replaced") << true << "out.ls" << 1 << 1 << "out.pov" << pov << "out";
-        QTest::newRow("no ending") << true << "out" << 2 << 1 << "out.ls" << ls << "out";
+        QTest::newRow("cancel, never named") << false << "" << 1 << 1 << ".pov" << pov << "" << 1;
+        QTest::newRow("cancel, second filter") << false << "" << 1 << 2 << ".ls" << ls << "" << 2;
+        QTest::newRow("typed ending picks LScript") << true << "t7.ls" << 1 << 1 << "t7.ls" << ls
+                                                    << "t7" << 2;
+        QTest::newRow("typed ending picks POV-Ray") << true << "t7.pov" << 2 << 1 << "t7.pov"
+                                                    << pov << "t7" << 1;
+        QTest::newRow("no ending, filter adds") << true << "out" << 2 << 1 << "out.ls" << ls
+                                                << "out" << 2;
         QTest::newRow("dot in folder") << true << "/tmp/my.dir/scene" << 1 << 1
-                                       << "/tmp/my.dir/scene.pov" << pov << "/tmp/my.dir/scene";
+                                       << "/tmp/my.dir/scene.pov" << pov << "/tmp/my.dir/scene"
+                                       << 1;
         QTest::newRow("other ending kept") << true << "scene.txt" << 1 << 1 << "scene.txt.pov"
-                                           << pov << "scene.txt";
+                                           << pov << "scene.txt" << 1;
         QTest::newRow("capitals kept") << true << "scene.POV" << 2 << 1 << "scene.POV.ls" << ls
-                                       << "scene.POV";
-        QTest::newRow("dot first") << true << ".pov" << 1 << 1 << ".pov.pov" << pov << ".pov";
+                                       << "scene.POV" << 2;
+        QTest::newRow("dot first") << true << ".pov" << 1 << 1 << ".pov.pov" << pov << ".pov" << 1;
         QTest::newRow("folder base not offered") << true << "/tmp/dir/.ls" << 1 << 1
-                                                 << "/tmp/dir/.pov" << pov << "/tmp/dir/.ls";
+                                                 << "/tmp/dir/.ls" << ls << "/tmp/dir/.ls" << 2;
     }
 
     void outFileDerivesNameAndKind()
@@ -438,6 +481,7 @@ private slots:
         QFETCH(QString, outputFileName);
         QFETCH(int, outputKind);
         QFETCH(QString, offeredNext);
+        QFETCH(int, filterNext);
 
         TForm1& f = *form_;
         f.OutputDialog.filterIndex = filterBefore;
@@ -451,8 +495,15 @@ private slots:
         QCOMPARE(f.settings().outputFileName, outputFileName.toStdString());
         QCOMPARE(static_cast<int>(f.settings().outputKind), outputKind);
         QCOMPARE(f.OutputDialog.fileName, offeredNext.toStdString());
+        QCOMPARE(f.OutputDialog.filterIndex, filterNext);
         QVERIFY(f.settings().outputChosen);
         QVERIFY(boxes_.shown.empty());
+
+        // Cancelling the dialog next time keeps the name and the kind.
+        dialogs_.answers.push_back(cancelled());
+        press(f.OutButton);
+        QCOMPARE(f.settings().outputFileName, outputFileName.toStdString());
+        QCOMPARE(static_cast<int>(f.settings().outputKind), outputKind);
     }
 
     // Presses and dialog answers in sequence; after each, the state of
@@ -485,7 +536,7 @@ private slots:
             {In, accepted(formaldehyde), true, nullptr},
             {Out, accepted("/nonexistent-folder/scene.pov"), true, nullptr},
             {Calc, {}, false, cannotOpenOutputMessage},
-            {Out, accepted(scene + ".ls", 1), true, nullptr},
+            {Out, accepted(scene + ".pov", 2), true, nullptr}, // the typed ending wins
             {Calc, {}, true, nullptr},
             {Out, cancelled(), true, nullptr}, // offers the name without its ending
         };
@@ -494,7 +545,7 @@ private slots:
             ++number;
             boxes_.shown.clear();
             if (step.press == Calc) {
-                press(f.CalcButton);
+                calculate();
             } else {
                 dialogs_.answers.push_back(step.answer);
                 press(step.press == In ? f.InButton : f.OutButton);
@@ -509,6 +560,7 @@ private slots:
         QVERIFY(std::filesystem::exists(scene + ".pov"));
         QVERIFY(!std::filesystem::exists(temporaryPath("first.pov")));
         QCOMPARE(dialogs_.requests.back().fileName, scene);
+        QCOMPARE(dialogs_.requests.back().filterIndex, 1);
         QCOMPARE(f.settings().outputFileName, scene + ".pov");
     }
 
@@ -546,7 +598,7 @@ private slots:
         std::vector<int> progress;
         connect(&f.ProgressBar, &QProgressBar::valueChanged, this,
                 [&progress](int value) { progress.push_back(value); });
-        press(f.CalcButton);
+        calculate();
 
         QVERIFY2(boxes_.shown.empty(), describe(boxes_.shown));
         const std::string written = readFile(scene + ending.toStdString());
@@ -584,7 +636,7 @@ private slots:
         for (const auto& run : runs) {
             boxes_.shown.clear();
             f.ParametersDialog.fileName = run.parameterFile;
-            press(f.CalcButton);
+            calculate();
             QVERIFY2(boxes_.shown == run.shown, describe(boxes_.shown));
             QVERIFY(f.CalcButton.isEnabled());
         }
@@ -645,6 +697,7 @@ private slots:
         boxes_.shown.clear();
         f.CalcButtonClick();
         QCOMPARE(f.settings().moNumber, shown.toInt());
+        waitForConversion();
     }
 
     void exceptionFromAHandlerIsShownAndTheWindowGoesOn()
