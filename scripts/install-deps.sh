@@ -10,6 +10,9 @@ packages=(
   qt6-base-dev fonts-liberation2        # the window
   locales                               # a comma-decimal locale for the window tests
   povray                                # renders scenes; judges them in the tests
+  help2man gzip                         # man pages from --help
+  dpkg-dev                              # the Debian package's library dependencies (dpkg-shlibdeps)
+  desktop-file-utils man-db shared-mime-info  # checks of the installed tree
 )
 missing=()
 for p in "${packages[@]}"; do

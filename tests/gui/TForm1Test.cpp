@@ -9,7 +9,9 @@
 #include "gui/TForm1.h"
 #include "molecule/FrontierOrbitals.h"
 
+#include <QStatusTipEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +110,12 @@ class TForm1Test : public QObject {
     {
         QTest::keyClick(&field, Qt::Key_Tab);
         QVERIFY(!field.hasFocus());
+    }
+
+    // Where the text cursor is drawn: left of the middle when the start shows.
+    static int cursorX(const QLineEdit& field)
+    {
+        return field.inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
     }
 
     static void press(QAbstractButton& button) { QTest::mouseClick(&button, Qt::LeftButton); }
@@ -713,6 +721,192 @@ private slots:
         press(f.InButton);
         press(f.OutButton);
         QVERIFY(f.CalcButton.isEnabled());
+    }
+
+    // Each file button holds its full path as tool tip and status tip; the
+    // idle progress bar is the status line that shows the tip under the mouse.
+    void fileButtonsShowTheirPaths()
+    {
+        TForm1& f = *form_;
+        QCOMPARE(f.ParametersButton.toolTip(),
+                 QString::fromStdString(std::filesystem::current_path().string() + "/pm3r.txt"));
+        QCOMPARE(f.InButton.toolTip(), QString());
+        QCOMPARE(f.OutButton.toolTip(), QString());
+
+        const std::string scene = temporaryPath("t7.ls");
+        dialogs_.answers = {accepted(formaldehyde), accepted(scene), accepted(parameters)};
+        press(f.InButton);
+        press(f.OutButton);
+        press(f.ParametersButton);
+        const struct {
+            QAbstractButton* button;
+            std::string path;
+        } buttons[] = {{&f.InButton, formaldehyde}, {&f.OutButton, scene},
+                       {&f.ParametersButton, parameters}};
+        for (const auto& b : buttons) {
+            QCOMPARE(b.button->toolTip(), QString::fromStdString(b.path));
+            QCOMPARE(b.button->statusTip(), QString::fromStdString(b.path));
+            QStatusTipEvent hover(b.button->statusTip());
+            QApplication::sendEvent(b.button, &hover); // reaches the window, as when hovered
+            QCOMPARE(f.ProgressBar.statusText(), QString::fromStdString(b.path));
+            QVERIFY(f.ProgressBar.isTextVisible());
+        }
+        QStatusTipEvent leave{QString()};
+        QApplication::sendEvent(&f.InButton, &leave);
+        QCOMPARE(f.ProgressBar.statusText(), QString());
+        QVERIFY(!f.ProgressBar.isTextVisible());
+    }
+
+    // After a completed conversion the status line names the written file
+    // until the next action; a failed one says nothing there.
+    void statusNamesTheWrittenFileUntilTheNextAction()
+    {
+        TForm1& f = *form_;
+        f.ParametersDialog.fileName = parameters;
+        f.ScaleUpDown.setPosition(2);
+        const std::string scene = temporaryPath("status.pov");
+        dialogs_.answers = {accepted(formaldehyde), accepted(scene)};
+        press(f.InButton);
+        press(f.OutButton);
+        calculate();
+        const QString written = QString::fromStdString("Wrote " + scene);
+        QCOMPARE(f.ProgressBar.statusText(), written);
+        QVERIFY(f.ProgressBar.isTextVisible());
+        QCOMPARE(f.ProgressBar.toolTip(), written);
+        // Hovering elsewhere and leaving again brings it back.
+        QStatusTipEvent hover(QStringLiteral("elsewhere")), leave{QString()};
+        QApplication::sendEvent(&f.InButton, &hover);
+        QApplication::sendEvent(&f.InButton, &leave);
+        QCOMPARE(f.ProgressBar.statusText(), written);
+
+        typeInto(f.CutoffEdit, "4");
+        QCOMPARE(f.ProgressBar.statusText(), QString());
+
+        calculate();
+        QCOMPARE(f.ProgressBar.statusText(), written);
+        f.OutputDialog.fileName.clear(); // a failure: the save dialog holds no name
+        calculate();
+        QVERIFY2(boxes_.shown == std::vector<ShownMessage>(1, errorBox(noOutputFileMessage)),
+                 describe(boxes_.shown));
+        QCOMPARE(f.ProgressBar.statusText(), QString());
+    }
+
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << static_cast<int>(Qt::Key_Return);
+        QTest::newRow("Enter") << static_cast<int>(Qt::Key_Enter);
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(int, key);
+        TForm1& f = *form_;
+        dialogs_.answers = {cancelled(), cancelled(), cancelled()};
+        for (QPushButton* button : std::initializer_list<QPushButton*>{
+                 &f.InButton, &f.OutButton, &f.ParametersButton}) {
+            const std::size_t before = dialogs_.requests.size();
+            button->setFocus();
+            QTest::keyClick(button, static_cast<Qt::Key>(key));
+            QCOMPARE(dialogs_.requests.size(), before + 1);
+        }
+        QVERIFY(f.CalcButton.isEnabled());
+        f.CalcButton.setFocus();
+        QTest::keyClick(&f.CalcButton, static_cast<Qt::Key>(key));
+        waitForConversion();
+        QVERIFY2(boxes_.shown == std::vector<ShownMessage>(1, errorBox(noOutputFileMessage)),
+                 describe(boxes_.shown));
+        QVERIFY(!f.CalcButton.isEnabled());
+    }
+
+    // A value wider than its field shows its first digits once the field is
+    // left, and when the program sets it.
+    void fieldsShowTheStartOfTheirText()
+    {
+        TForm1& f = *form_;
+        typeInto(f.BondEdit, "123456789012345678");
+        QVERIFY(cursorX(f.BondEdit) > f.BondEdit.width() / 2); // typing: the end shows
+        leave(f.BondEdit);
+        QCOMPARE(f.BondEdit.text(), QString("1.23457e+17"));
+        QCOMPARE(f.BondEdit.cursorPosition(), 0);
+        QVERIFY(cursorX(f.BondEdit) < f.BondEdit.width() / 4);
+
+        f.ThreshEdit.setTextString("0.000123456789123");
+        QCOMPARE(f.ThreshEdit.cursorPosition(), 0);
+        QVERIFY(cursorX(f.ThreshEdit) < f.ThreshEdit.width() / 4);
+    }
+
+    // The job runs on its own thread: while it walks the lattice the event
+    // loop goes on (timers fire, the bar moves, the window repaints), the
+    // controls take no input, and the buttons keep the form's rules.
+    void conversionRunsWhileTheWindowGoesOn()
+    {
+        TForm1& f = *form_;
+        const std::string scene = temporaryPath("long.pov");
+        startLongConversion(scene);
+        waitForProgress();
+        bool timerRanDuringJob = false;
+        QTimer::singleShot(0, this, [&] { timerRanDuringJob = f.conversionRunning(); });
+        QCoreApplication::processEvents();
+        QVERIFY(timerRanDuringJob);
+        const int reached = f.ProgressBar.position();
+        while (f.conversionRunning() && f.ProgressBar.position() == reached)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QVERIFY(f.ProgressBar.position() > reached);
+        f.repaint(); // the GUI thread is free to paint
+
+        QVERIFY(!f.CalcButton.isEnabled());
+        QVERIFY(f.InButton.isEnabled() && f.OutButton.isEnabled());
+        press(f.InButton); // no dialog: the script holds no answer and expects none
+        typeInto(f.ThreshEdit, "9");
+        QCOMPARE(f.ThreshEdit.text(), QString("0.05"));
+        QVERIFY(f.settings().threshold == 0.05f);
+
+        f.close(); // stops the job at its next layer
+        waitForConversion();
+        QVERIFY(!f.isVisible());
+        QVERIFY(f.CalcButton.isEnabled());
+        QCOMPARE(f.ProgressBar.position(), 0);
+    }
+
+    // Closing during a job stops it at the next layer: the file is closed
+    // where the walk stopped, beside nothing else in its folder.
+    void closingDuringAConversionStopsItAndClosesTheFile()
+    {
+        TForm1& f = *form_;
+        QTemporaryDir folder;
+        const std::string scene = folder.filePath("stopped.pov").toStdString();
+        startLongConversion(scene);
+        waitForProgress();
+        QVERIFY(f.isVisible());
+        QVERIFY(!f.close()); // refused while the job runs; the window closes after it
+        waitForConversion();
+        QVERIFY(!f.isVisible());
+        QVERIFY2(boxes_.shown.empty(), describe(boxes_.shown));
+
+        const std::string written = readFile(scene);
+        QVERIFY(written.starts_with("//File created by Orbiscribe Version 1.4\r\n"));
+        QVERIFY(!written.ends_with("object { mo translate <0,0,600> }\r\n")); // incomplete
+        QCOMPARE(std::filesystem::file_size(scene), written.size());
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator(folder.path().toStdString()))
+            ++entries;
+        QCOMPARE(entries, std::size_t{1});
+        QVERIFY(f.CalcButton.isEnabled());
+        QCOMPARE(f.ProgressBar.statusText(), QString());
+    }
+
+    // A window destroyed during a job (the program ends) waits for the job to
+    // stop; nothing reaches the gone window.
+    void destroyingTheWindowDuringAConversionStopsIt()
+    {
+        const std::string scene = temporaryPath("destroyed.pov");
+        startLongConversion(scene);
+        waitForProgress();
+        form_.reset();
+        QVERIFY(readFile(scene).starts_with("//File created by Orbiscribe Version 1.4\r\n"));
+        QVERIFY(boxes_.shown.empty());
     }
 
     // Run with a comma-decimal locale in the environment (the test command
