@@ -13,6 +13,7 @@ packages=(
   help2man gzip                         # man pages from --help
   dpkg-dev                              # the Debian package's library dependencies (dpkg-shlibdeps)
   desktop-file-utils man-db shared-mime-info  # checks of the installed tree
+  mopac                                 # writes data/exponents.tsv; judges the exponent table in the tests
 )
 missing=()
 for p in "${packages[@]}"; do

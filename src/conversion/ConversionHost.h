@@ -14,6 +14,10 @@ public:
     virtual std::string outputDialogFileName() = 0;
     virtual std::string inputFileName() = 0;
     virtual std::string parametersFileName() = 0;
+    // Whether the user chose the parameter file rather than taking the
+    // proposed default. Classic files always use the parameter file; a MOPAC
+    // 2016+ file takes its exponents from it only when it was chosen.
+    virtual bool parametersChosen() { return !parametersFileName().empty(); }
     // A modal message titled "Orbiscribe error" with one OK button.
     virtual void showError(const std::string& message) = 0;
     // A whole percentage, 0 to 100.

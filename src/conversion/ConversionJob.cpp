@@ -1,13 +1,14 @@
 #include "conversion/ConversionJob.h"
 
+#include "inputs/InputDocument.h"
 #include "molecule/FrontierOrbitals.h"
-#include "molecule/Molecule.h"
 #include "outputs/CrLfStreamBuffer.h"
 #include "outputs/LscriptWriter.h"
 #include "outputs/PovSceneWriter.h"
 #include "surface/GridBounds.h"
 
 #include <memory>
+#include <variant>
 
 namespace orbiscribe {
 
@@ -20,6 +21,11 @@ struct StopRequest {};
 } // namespace
 
 ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& host)
+{
+    return runConversion(settings, host, nullptr);
+}
+
+ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& host, const InputDocument* input)
 {
     host.setCalculateEnabled(false);
 
@@ -35,16 +41,22 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
         return ConversionOutcome::Failed;
     }
 
-    // The molecule is large (fixed-capacity arrays) and lives for this call
-    // only; the file below is closed and released before it on every way out.
-    const auto molecule = std::make_unique<Molecule>(host.parametersFileName(), host);
-    if (!molecule->readMopacOutput(inputPath, static_cast<std::int16_t>(settings.moNumber))) {
-        host.showError(inputFileErrorMessage);
+    InputDocument opened;
+    if (!input) {
+        opened = openInputDocument(inputPath);
+        input = &opened;
+    }
+    const ParameterChoice parameters{host.parametersFileName(), host.parametersChosen()};
+    auto loaded = loadOrbitalModel(*input, settings.moNumber, settings.spin, parameters, host);
+    if (const auto* error = std::get_if<std::string>(&loaded)) {
+        host.showError(*error);
         settings.inputChosen = false;
         return ConversionOutcome::Failed;
     }
-    molecule->setScale(static_cast<float>(settings.scale));
-    molecule->setCutoff(settings.cutoff);
+    // The file below is closed and released before the model on every way out.
+    OrbitalModel& molecule = std::get<OrbitalModel>(loaded);
+    molecule.setScale(static_cast<float>(settings.scale));
+    molecule.setCutoff(settings.cutoff);
 
     TextFileWriter output(settings.outputFileName);
     if (!output.isOpen()) {
@@ -52,7 +64,7 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
         settings.outputChosen = false;
         return ConversionOutcome::Failed;
     }
-    const GridBounds bounds = computeGridBounds(*molecule, settings.scale);
+    const GridBounds bounds = computeGridBounds(molecule, settings.scale);
     const ProgressCallback progress = [&host](int percent) {
         host.setProgress(percent);
         if (percent < 100 && host.stopRequested())
@@ -60,9 +72,9 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     };
     try {
         if (settings.outputKind == OutputKind::PovRay)
-            writePovRayScene(output.stream(), *molecule, settings, bounds, progress);
+            writePovRayScene(output.stream(), molecule, settings, bounds, progress);
         else
-            writeLscriptScene(output.stream(), *molecule, settings, bounds, progress);
+            writeLscriptScene(output.stream(), molecule, settings, bounds, progress);
     } catch (const StopRequest&) {
         output.close();
         host.setProgress(0);

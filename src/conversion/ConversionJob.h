@@ -5,6 +5,8 @@
 
 namespace orbiscribe {
 
+struct InputDocument;
+
 inline constexpr const char* noOutputFileMessage = "No output file selected.";
 inline constexpr const char* inputFileErrorMessage = "Input file error.";
 inline constexpr const char* cannotOpenOutputMessage = "Cannot open output file.";
@@ -21,5 +23,8 @@ enum class ConversionOutcome {
 // settings.outputChosen are changed. Exceptions (memory exhausted) pass
 // through after the molecule and the file have been released.
 ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& host);
+// The same with the input already read (the command line reads it once to
+// find the HOMO); null reads host.inputFileName().
+ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& host, const InputDocument* input);
 
 } // namespace orbiscribe

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "inputs/Spin.h"
+
 #include <cstdint>
 #include <string>
 
 namespace orbiscribe {
 
-enum class OutputKind : std::int32_t { PovRay = 0, LScript = 1 };
+// The classic scenes keep their numbers; the others follow.
+enum class OutputKind : std::int32_t { PovRay = 0, LScript = 1, Png, Gltf, Obj, Ply, Cube };
 
 // The settings of the window and of one conversion. The window owns one for
 // its whole life; the command line fills one from its arguments.
@@ -17,6 +20,7 @@ struct ConversionSettings {
     std::int32_t scale = 4;          // grid units per Angstrom, 1 to 100
     std::int32_t level = 3;          // bisection steps per crossing edge, 1 to 100
     std::int32_t moNumber = 1;       // orbital to draw, from 1
+    Spin spin = Spin::Alpha;         // the set of a UHF run
     OutputKind outputKind = OutputKind::LScript;
     bool inputChosen = false;
     bool outputChosen = false;

@@ -32,6 +32,10 @@ public:
     {
         return owner_.askGui<std::string>([this] { return window_.parametersFileName(); }, {});
     }
+    bool parametersChosen() override
+    {
+        return owner_.askGui<bool>([this] { return window_.parametersChosen(); }, false);
+    }
     void showError(const std::string& message) override
     {
         owner_.askGui([this, message] { window_.showError(message); });

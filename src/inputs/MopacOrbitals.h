@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inputs/Spin.h"
 #include "orbital/AngularType.h"
 
 #include <optional>

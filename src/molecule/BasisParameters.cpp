@@ -1,6 +1,7 @@
 #include "molecule/BasisParameters.h"
 
 #include "molecule/WordReading.h"
+#include "orbital/SlaterNormalisation.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,11 +11,6 @@
 namespace orbiscribe {
 
 namespace {
-
-// The program's constants for pi and the Bohr radius in Angstrom: these
-// single-precision values, not more precise ones.
-constexpr float pi = 3.14159f;
-constexpr float bohrRadius = 0.52918f;
 
 bool defaultWarningFlag = false;
 
@@ -55,24 +51,32 @@ void BasisParameters::resetDefaultWarningFlag()
     defaultWarningFlag = false;
 }
 
-void BasisParameters::load(const std::string& path, WarningSink& warnings)
+bool BasisParameters::loadFile(const std::string& path)
 {
     std::ifstream in;
     if (!path.empty())
         in.open(path);
+    if (in.good() && loadFrom(in))
+        return true;
+    elementCount = 0;
+    return false;
+}
 
+bool BasisParameters::load(const std::string& path, WarningSink& warnings)
+{
     // A file that opens but does not follow the format is refused as a
     // whole, exactly like a file that cannot be opened: a half-filled table
     // would only fail later, less clearly.
-    if (in.good() && loadFrom(in)) {
+    if (loadFile(path)) {
         defaultWarningFlag = false;
-        return;
+        return true;
     }
     if (!defaultWarningFlag) {
         warnings.showWarning(defaultParametersWarning);
         defaultWarningFlag = true;
     }
     loadDefaults();
+    return false;
 }
 
 bool BasisParameters::loadFrom(std::istream& in)
@@ -129,18 +133,17 @@ void BasisParameters::loadDefaults()
 // length, which is why they are divided by the Bohr radius too.
 void BasisParameters::normalise(int entry)
 {
-    const double a0 = bohrRadius;
     const double zs = zetaS[entry];
     if (isHydrogen(elementSymbol[entry])) {
-        normS[entry] = static_cast<float>(std::sqrt(std::pow(zs, 3) / pi));
-        zetaS[entry] = static_cast<float>(zs / a0);
+        normS[entry] = classicNorm1s(zs);
+        zetaS[entry] = classicZetaPerAngstrom(zs);
         return;
     }
     const double zp = zetaP[entry];
-    normS[entry] = static_cast<float>(std::sqrt(std::pow(zs, 5) / (3.0 * pi)) / a0);
-    normP[entry] = static_cast<float>(std::sqrt(std::pow(zp, 5) / pi) / a0);
-    zetaS[entry] = static_cast<float>(zs / a0);
-    zetaP[entry] = static_cast<float>(zp / a0);
+    normS[entry] = classicNorm2sPerAngstrom(zs);
+    normP[entry] = classicNorm2pPerAngstrom(zp);
+    zetaS[entry] = classicZetaPerAngstrom(zs);
+    zetaP[entry] = classicZetaPerAngstrom(zp);
 }
 
 int BasisParameters::findElement(std::string_view symbol) const

@@ -22,10 +22,16 @@ inline constexpr const char* defaultParametersWarning = "Using default PM3 param
 class BasisParameters {
 public:
     BasisParameters(const std::string& path, WarningSink& warnings);
+    // An empty table, for loadFile.
+    BasisParameters() = default;
 
     // Fills the table from the file at `path`; never fails. A file that cannot
-    // be opened, or that does not follow the format, gives the built-in table.
-    void load(const std::string& path, WarningSink& warnings);
+    // be opened, or that does not follow the format, gives the built-in table
+    // (and false).
+    bool load(const std::string& path, WarningSink& warnings);
+    // Fills the table from the file at `path`, nothing else: no built-in
+    // table, no warning. False (and an empty table) when it cannot.
+    bool loadFile(const std::string& path);
 
     // Index of the first entry whose symbol equals `symbol`, or -1.
     int findElement(std::string_view symbol) const;

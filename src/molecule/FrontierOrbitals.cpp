@@ -14,6 +14,11 @@ std::optional<int> findFilledLevels(const std::string& path)
     std::ifstream in;
     if (!path.empty())
         in.open(path);
+    return findFilledLevels(in);
+}
+
+std::optional<int> findFilledLevels(std::istream& in)
+{
     in.imbue(std::locale::classic());
 
     const std::string keyword = "LEVELS";
@@ -36,7 +41,11 @@ FrontierLookup lookUpFrontierOrbital(const std::string& path, FrontierOrbital wh
 {
     if (path.empty())
         return {std::nullopt, noInputFileMessage};
-    const std::optional<int> levels = findFilledLevels(path);
+    return frontierFromFilledLevels(findFilledLevels(path), which);
+}
+
+FrontierLookup frontierFromFilledLevels(std::optional<int> levels, FrontierOrbital which)
+{
     if (!levels)
         return {std::nullopt, frontierNotFoundMessage};
     int moNumber = std::max(*levels, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,7 @@ enum class FrontierOrbital { Homo, Lumo };
 // (the number of filled levels, which is the HOMO's number). Nothing when the
 // file cannot be opened, has no such word, or the number is not an integer.
 std::optional<int> findFilledLevels(const std::string& path);
+std::optional<int> findFilledLevels(std::istream& in);
 
 struct FrontierLookup {
     std::optional<int> moNumber; // set on success
@@ -22,5 +24,7 @@ struct FrontierLookup {
 
 // HOMO: max(n, 1); LUMO: max(n, 1) + 1, where n is findFilledLevels.
 FrontierLookup lookUpFrontierOrbital(const std::string& path, FrontierOrbital which);
+// The same from the number of filled levels found (or not) in a file.
+FrontierLookup frontierFromFilledLevels(std::optional<int> levels, FrontierOrbital which);
 
 } // namespace orbiscribe

@@ -1,6 +1,6 @@
 #include "outputs/LscriptBuffers.h"
 
-#include "molecule/Molecule.h"
+#include "orbital/OrbitalModel.h"
 
 #include <algorithm>
 #include <locale>
@@ -9,16 +9,15 @@ namespace orbiscribe {
 
 namespace {
 
-// Number of element sections: the table's count, kept inside what the
-// element arrays can hold so that a damaged count cannot reach past them.
-std::size_t elementSectionCount(const Molecule& molecule)
+// Number of element sections: one per entry of the element table.
+std::size_t elementSectionCount(const OrbitalModel& molecule)
 {
-    return static_cast<std::size_t>(std::clamp<int>(molecule.basis.elementCount, 0, maxElements));
+    return molecule.elementSymbols.size();
 }
 
 } // namespace
 
-LscriptBuffers::LscriptBuffers(const Molecule& molecule)
+LscriptBuffers::LscriptBuffers(const OrbitalModel& molecule)
     : molecule_(molecule)
 {
     const std::size_t blockCount = elementSectionCount(molecule_) + 2;

@@ -14,7 +14,7 @@
 
 namespace orbiscribe {
 
-class Molecule;
+class OrbitalModel;
 
 // The LScript path's state for one conversion: triangle corners welded into
 // numbered points, the triangles of each lobe as point numbers in the corner
@@ -22,7 +22,7 @@ class Molecule;
 // (0 positive lobe, 1 negative lobe, 2 + k element entry k).
 class LscriptBuffers : public TriangleConsumer {
 public:
-    explicit LscriptBuffers(const Molecule& molecule);
+    explicit LscriptBuffers(const OrbitalModel& molecule);
 
     // The number of the point the corner is welded to; a new point gets nextPointNumber.
     std::int32_t weldPoint(float x, float y, float z);
@@ -41,7 +41,7 @@ public:
     std::deque<std::unique_ptr<std::ostringstream>> sceneBlocks;
 
 private:
-    const Molecule& molecule_;
+    const OrbitalModel& molecule_;
 };
 
 } // namespace orbiscribe

@@ -1,6 +1,6 @@
 #include "outputs/LscriptWriter.h"
 
-#include "molecule/Molecule.h"
+#include "orbital/OrbitalModel.h"
 #include "outputs/NumberText.h"
 #include "surface/BallAndStick.h"
 
@@ -28,11 +28,9 @@ void writePoint(std::ostream& out, float x, float y, float z)
     writeNumber(out, z);
 }
 
-std::string_view symbolOf(const Molecule& molecule, std::size_t entry)
+std::string_view symbolOf(const OrbitalModel& molecule, std::size_t entry)
 {
-    const auto& symbol = molecule.basis.elementSymbol[entry];
-    const char* end = static_cast<const char*>(std::memchr(symbol.data(), '\0', symbol.size()));
-    return {symbol.data(), end ? static_cast<std::size_t>(end - symbol.data()) : symbol.size()};
+    return molecule.elementSymbols[entry];
 }
 
 // The surface colour of an element section, chosen by the whole symbol.
@@ -121,7 +119,7 @@ void writeHalfBond(std::ostream& block, float radius, const StickGeometry& stick
 
 } // namespace
 
-LscriptWriter::LscriptWriter(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings)
+LscriptWriter::LscriptWriter(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings)
     : out_(out)
     , molecule_(molecule)
     , settings_(settings)
@@ -157,22 +155,22 @@ void LscriptWriter::writeStructure()
     const std::size_t elementCount = buffers_.sceneBlocks.size() - 2;
     // The block of an atom's element; null for an element index outside the
     // table, whose atom is then left out rather than written anywhere else.
-    auto elementBlock = [&](std::int16_t atom) -> std::ostream* {
-        const int element = molecule_.atomElement[static_cast<std::size_t>(atom)];
+    auto elementBlock = [&](std::int32_t atom) -> std::ostream* {
+        const int element = molecule_.atoms[static_cast<std::size_t>(atom)].element;
         if (element < 0 || static_cast<std::size_t>(element) >= elementCount)
             return nullptr;
         return &buffers_.block(2 + static_cast<std::size_t>(element));
     };
 
-    const std::int16_t atomCount = std::clamp<std::int16_t>(molecule_.atomCount, 0, maxAtoms);
-    for (std::int16_t atom = 0; atom < atomCount; ++atom) {
+    const std::int32_t atomCount = molecule_.atomCount();
+    for (std::int32_t atom = 0; atom < atomCount; ++atom) {
         std::ostream* block = elementBlock(atom);
         if (!block)
             continue;
-        float x = 0.0f;
-        float y = 0.0f;
-        float z = 0.0f;
-        molecule_.atomPosition(atom, x, y, z);
+        const OrbitalModel::Atom& position = molecule_.atoms[static_cast<std::size_t>(atom)];
+        const float x = position.x;
+        const float y = position.y;
+        const float z = position.z;
         *block << "maketesball(";
         writeNumber(*block, radius);
         *block << ',';
@@ -215,7 +213,7 @@ void LscriptWriter::finish()
     out_ << "}\n";
 }
 
-void writeLscriptScene(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings,
+void writeLscriptScene(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings,
                        const GridBounds& bounds, const ProgressCallback& progress)
 {
     LscriptWriter writer(out, molecule, settings);

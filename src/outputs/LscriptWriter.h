@@ -9,13 +9,13 @@
 
 namespace orbiscribe {
 
-class Molecule;
+class OrbitalModel;
 
 // Writes the LightWave Modeler script: header, one point list, then one
 // section per lobe and per element, collected in LscriptBuffers meanwhile.
 class LscriptWriter {
 public:
-    LscriptWriter(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings);
+    LscriptWriter(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings);
 
     LscriptBuffers& buffers() { return buffers_; }
 
@@ -28,13 +28,13 @@ public:
 
 private:
     std::ostream& out_;
-    const Molecule& molecule_;
+    const OrbitalModel& molecule_;
     const ConversionSettings& settings_;
     LscriptBuffers buffers_;
 };
 
 // The whole LScript path of a conversion, from the first line to the last.
-void writeLscriptScene(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings,
+void writeLscriptScene(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings,
                        const GridBounds& bounds, const ProgressCallback& progress);
 
 } // namespace orbiscribe

@@ -1,6 +1,6 @@
 #include "outputs/PovSceneWriter.h"
 
-#include "molecule/Molecule.h"
+#include "orbital/OrbitalModel.h"
 #include "outputs/NumberText.h"
 #include "surface/BallAndStick.h"
 
@@ -91,30 +91,22 @@ private:
     std::size_t size_ = 0;
 };
 
-// The symbol of a table entry: up to its terminating zero, at most three bytes.
-std::string_view entrySymbol(const BasisParameters& basis, int entry)
+// The symbol of a table entry; empty for an index outside the table.
+std::string_view entrySymbol(const OrbitalModel& molecule, int entry)
 {
-    if (entry < 0 || entry >= maxElements)
+    if (entry < 0 || static_cast<std::size_t>(entry) >= molecule.elementSymbols.size())
         return {};
-    const auto& symbol = basis.elementSymbol[static_cast<std::size_t>(entry)];
-    const auto end = std::find(symbol.begin(), symbol.end(), '\0');
-    return {symbol.data(), static_cast<std::size_t>(end - symbol.begin())};
+    return molecule.elementSymbols[static_cast<std::size_t>(entry)];
 }
 
-std::string_view atomSymbol(const Molecule& molecule, int atom)
+std::string_view atomSymbol(const OrbitalModel& molecule, int atom)
 {
-    return entrySymbol(molecule.basis, molecule.atomElement[static_cast<std::size_t>(atom)]);
-}
-
-// Atoms the arrays really hold, whatever atomCount claims.
-int storedAtomCount(const Molecule& molecule)
-{
-    return std::clamp<int>(molecule.atomCount, 0, maxAtoms);
+    return entrySymbol(molecule, molecule.atoms[static_cast<std::size_t>(atom)].element);
 }
 
 } // namespace
 
-PovSceneWriter::PovSceneWriter(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings)
+PovSceneWriter::PovSceneWriter(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings)
     : out_(out)
     , molecule_(molecule)
     , settings_(settings)
@@ -127,9 +119,9 @@ void PovSceneWriter::writeHeader()
     text << "//File created by Orbiscribe Version " << sceneVersion << "\n";
     text << "#declare positive = texture { pigment {color rgb <1,0,0> } }\n";
     text << "#declare negative = texture { pigment  {color rgb <0,0,1> } }\n";
-    const int entries = std::clamp<int>(molecule_.basis.elementCount, 0, maxElements);
+    const int entries = static_cast<int>(molecule_.elementSymbols.size());
     for (int entry = 0; entry < entries; ++entry) {
-        text << "#declare Atom" << entrySymbol(molecule_.basis, entry)
+        text << "#declare Atom" << entrySymbol(molecule_, entry)
              << (entry < static_cast<int>(elementColours.size()) ? elementColours[static_cast<std::size_t>(entry)]
                                                                  : otherElementColour);
     }
@@ -164,10 +156,10 @@ void PovSceneWriter::writeStructure()
     SceneText text(out_);
     text << "#declare AtomRadius=" << atomRadius(settings_.scale) << ";\n";
     text << "#declare Mol = union {";
-    const int atoms = storedAtomCount(molecule_);
+    const int atoms = molecule_.atomCount();
     for (int atom = 0; atom < atoms; ++atom) {
-        const auto index = static_cast<std::size_t>(atom);
-        const Point3 position{molecule_.atomX[index], molecule_.atomY[index], molecule_.atomZ[index]};
+        const OrbitalModel::Atom& at = molecule_.atoms[static_cast<std::size_t>(atom)];
+        const Point3 position{at.x, at.y, at.z};
         text << "sphere { <" << position << ">, AtomRadius pigment { color Atom" << atomSymbol(molecule_, atom)
              << "}\n"
              << "finish{BondFinish} }\n";
@@ -207,7 +199,7 @@ void PovSceneWriter::writeCameraAndObjects()
         text << "object { Mol translate <0,0," << distance << "> }\n";
 }
 
-void writePovRayScene(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings,
+void writePovRayScene(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings,
                       const GridBounds& bounds, const ProgressCallback& progress)
 {
     PovSceneWriter writer(out, molecule, settings);

@@ -9,7 +9,7 @@
 
 namespace orbiscribe {
 
-class Molecule;
+class OrbitalModel;
 
 // Writes the POV-Ray scene: lobe textures and element colours, the surface as
 // one mesh of smooth triangles streamed as the extraction delivers them, the
@@ -17,7 +17,7 @@ class Molecule;
 // Every "\n" written here becomes the file's line end at the stream's buffer.
 class PovSceneWriter : public TriangleConsumer {
 public:
-    PovSceneWriter(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings);
+    PovSceneWriter(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings);
 
     void writeHeader();
     TriangleFinishing finishing() const override { return TriangleFinishing::CornerNormals; }
@@ -28,12 +28,12 @@ public:
 
 private:
     std::ostream& out_;
-    const Molecule& molecule_;
+    const OrbitalModel& molecule_;
     const ConversionSettings& settings_;
 };
 
 // The whole POV-Ray path of a conversion, from the first line to the last.
-void writePovRayScene(std::ostream& out, const Molecule& molecule, const ConversionSettings& settings,
+void writePovRayScene(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings,
                       const GridBounds& bounds, const ProgressCallback& progress);
 
 } // namespace orbiscribe

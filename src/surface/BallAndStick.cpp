@@ -1,6 +1,6 @@
 #include "surface/BallAndStick.h"
 
-#include "molecule/Molecule.h"
+#include "orbital/OrbitalModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,22 +62,22 @@ StickAngles stickGeometry(Point3 from, Point3 to) {
     return angles;
 }
 
-std::vector<StickGeometry> findSticks(const Molecule& molecule, const ConversionSettings& settings) {
+std::vector<StickGeometry> findSticks(const OrbitalModel& molecule, const ConversionSettings& settings) {
     std::vector<StickGeometry> sticks;
-    const int count = std::clamp<int>(molecule.atomCount, 0, maxAtoms);
+    const int count = molecule.atomCount();
     // The bond test divides in single precision: the float length by the
     // scale converted to float, compared with the float bond length. A pair
     // at exactly the bond length is not bonded. A scale of 0 makes the
     // quotient infinite or NaN, so nothing is bonded.
     const float scale = static_cast<float>(settings.scale);
     for (int i = 0; i + 1 < count; ++i) {
-        const auto first = static_cast<std::int16_t>(i);
-        Point3 from;
-        molecule.atomPosition(first, from.x, from.y, from.z);
+        const std::int32_t first = i;
+        const auto& atomFrom = molecule.atoms[static_cast<std::size_t>(i)];
+        const Point3 from{atomFrom.x, atomFrom.y, atomFrom.z};
         for (int j = i + 1; j < count; ++j) {
-            const auto second = static_cast<std::int16_t>(j);
-            Point3 to;
-            molecule.atomPosition(second, to.x, to.y, to.z);
+            const std::int32_t second = j;
+            const auto& atomTo = molecule.atoms[static_cast<std::size_t>(j)];
+            const Point3 to{atomTo.x, atomTo.y, atomTo.z};
             const Point3 d{to.x - from.x, to.y - from.y, to.z - from.z};
             const float length = lengthOf(d);
             // Two atoms at the same place have no direction and get no stick.

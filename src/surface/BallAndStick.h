@@ -8,7 +8,7 @@
 
 namespace orbiscribe {
 
-class Molecule;
+class OrbitalModel;
 
 // Radius of balls and sticks in grid units: 0.1 Angstrom.
 float atomRadius(std::int32_t scale);
@@ -22,8 +22,8 @@ struct StickAngles {
 
 // One bonded pair of atoms, first < second.
 struct StickGeometry {
-    std::int16_t first = 0;
-    std::int16_t second = 0;
+    std::int32_t first = 0;
+    std::int32_t second = 0;
     float length = 0.0f;
     float tilt = 0.0f;
     float turn = 0.0f;
@@ -34,6 +34,6 @@ StickAngles stickGeometry(Point3 from, Point3 to);
 
 // All bonded pairs in pair order (i ascending, then j ascending): pairs whose
 // distance in Angstrom is below settings.bondLength.
-std::vector<StickGeometry> findSticks(const Molecule& molecule, const ConversionSettings& settings);
+std::vector<StickGeometry> findSticks(const OrbitalModel& molecule, const ConversionSettings& settings);
 
 } // namespace orbiscribe

@@ -1,6 +1,6 @@
 #include "surface/GridBounds.h"
 
-#include "molecule/Molecule.h"
+#include "orbital/OrbitalModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,36 +24,26 @@ std::int32_t truncateToInt32(double value) {
 
 } // namespace
 
-GridBounds computeGridBounds(const Molecule& molecule, std::int32_t scale) {
-    // Atom 0 seeds the box even when the count is wrong, so a molecule without
-    // atoms gives a small box around the origin rather than garbage.
-    float minX = molecule.atomX[0];
-    float maxX = minX;
-    float minY = molecule.atomY[0];
-    float maxY = minY;
-    float minZ = molecule.atomZ[0];
-    float maxZ = minZ;
-    const int count = std::clamp<int>(molecule.atomCount, 0, maxAtoms);
-    for (int i = 0; i < count; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        if (molecule.atomX[k] > maxX) {
-            maxX = molecule.atomX[k];
-        }
-        if (molecule.atomX[k] < minX) {
-            minX = molecule.atomX[k];
-        }
-        if (molecule.atomY[k] > maxY) {
-            maxY = molecule.atomY[k];
-        }
-        if (molecule.atomY[k] < minY) {
-            minY = molecule.atomY[k];
-        }
-        if (molecule.atomZ[k] > maxZ) {
-            maxZ = molecule.atomZ[k];
-        }
-        if (molecule.atomZ[k] < minZ) {
-            minZ = molecule.atomZ[k];
-        }
+GridBounds computeGridBounds(const OrbitalModel& molecule, std::int32_t scale) {
+    // A molecule without atoms gives a small box around the origin.
+    float minX = 0.0f;
+    float maxX = 0.0f;
+    float minY = 0.0f;
+    float maxY = 0.0f;
+    float minZ = 0.0f;
+    float maxZ = 0.0f;
+    if (!molecule.atoms.empty()) {
+        minX = maxX = molecule.atoms.front().x;
+        minY = maxY = molecule.atoms.front().y;
+        minZ = maxZ = molecule.atoms.front().z;
+    }
+    for (const OrbitalModel::Atom& atom : molecule.atoms) {
+        maxX = atom.x > maxX ? atom.x : maxX;
+        minX = atom.x < minX ? atom.x : minX;
+        maxY = atom.y > maxY ? atom.y : maxY;
+        minY = atom.y < minY ? atom.y : minY;
+        maxZ = atom.z > maxZ ? atom.z : maxZ;
+        minZ = atom.z < minZ ? atom.z : minZ;
     }
     // 1.5 Angstrom of margin, formed in double from the float coordinate.
     const double margin = 1.5 * scale;

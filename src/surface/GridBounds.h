@@ -4,7 +4,7 @@
 
 namespace orbiscribe {
 
-class Molecule;
+class OrbitalModel;
 
 // The lattice to walk, in grid units. A cube is named by its lower corner
 // (x, y, z) with xLow <= x < xHigh, and likewise for y and z.
@@ -21,6 +21,6 @@ struct GridBounds {
 
 // The atoms' bounding box grown by 1.5 Angstrom on every side, truncated
 // toward zero. The molecule must hold at least one atom and be scaled.
-GridBounds computeGridBounds(const Molecule& molecule, std::int32_t scale);
+GridBounds computeGridBounds(const OrbitalModel& molecule, std::int32_t scale);
 
 } // namespace orbiscribe

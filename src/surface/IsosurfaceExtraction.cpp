@@ -1,6 +1,6 @@
 #include "surface/IsosurfaceExtraction.h"
 
-#include "molecule/Molecule.h"
+#include "orbital/OrbitalModel.h"
 #include "surface/LatticeWalk.h"
 
 namespace orbiscribe {
@@ -9,18 +9,18 @@ namespace {
 
 // The orbital as a field for the lattice walk.
 struct OrbitalField {
-    const Molecule& molecule;
+    const OrbitalModel& molecule;
     float operator()(float x, float y, float z) const { return molecule.valueAt(x, y, z); }
 };
 
 } // namespace
 
-Point3 surfaceGradient(const Molecule& molecule, Point3 point) {
+Point3 surfaceGradient(const OrbitalModel& molecule, Point3 point) {
     float baseValue = 0.0f;
     return fieldGradient(OrbitalField{molecule}, point, baseValue);
 }
 
-void extractIsosurface(const Molecule& molecule, const ConversionSettings& settings,
+void extractIsosurface(const OrbitalModel& molecule, const ConversionSettings& settings,
                        const GridBounds& bounds, TriangleConsumer& consumer,
                        const ProgressCallback& progress) {
     const OrbitalField field{molecule};

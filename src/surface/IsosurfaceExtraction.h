@@ -9,14 +9,14 @@
 
 namespace orbiscribe {
 
-class Molecule;
+class OrbitalModel;
 
 // Receives a whole percentage (0 to 100) of the lattice layers done.
 using ProgressCallback = std::function<void(int percent)>;
 
 // Forward differences of psi with a step of 0.01 grid units per axis,
 // neither divided by the step nor normalised.
-Point3 surfaceGradient(const Molecule& molecule, Point3 point);
+Point3 surfaceGradient(const OrbitalModel& molecule, Point3 point);
 
 // Walks every lattice cube of `bounds` (z outermost, then x, then y), finds
 // where |psi| crosses settings.threshold on the cube edges, refines each
@@ -24,7 +24,7 @@ Point3 surfaceGradient(const Molecule& molecule, Point3 point);
 // to `consumer`, finished as it asks. Reports progress after every z layer;
 // the final 100 is left to the caller, which reports it when its scene part
 // is complete.
-void extractIsosurface(const Molecule& molecule, const ConversionSettings& settings,
+void extractIsosurface(const OrbitalModel& molecule, const ConversionSettings& settings,
                        const GridBounds& bounds, TriangleConsumer& consumer,
                        const ProgressCallback& progress);
 

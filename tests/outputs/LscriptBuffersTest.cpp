@@ -1,5 +1,6 @@
 #include "outputs/LscriptBuffers.h"
 
+#include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,8 @@ using Corners = std::array<std::vector<std::int32_t>, 3>;
 
 TEST_F(LscriptBuffersTest, StartsEmptyWithOneBlockPerSection)
 {
-    LscriptBuffers buffers(molecule);
+    const OrbitalModel model = toOrbitalModel(molecule);
+    LscriptBuffers buffers(model);
     EXPECT_TRUE(buffers.weldedPoints.empty());
     EXPECT_EQ(buffers.nextPointNumber, 1);
     EXPECT_EQ(buffers.positiveCorners, Corners{});
@@ -72,7 +74,8 @@ TEST_F(LscriptBuffersTest, FlushWritesBlocksByPositionAndDestroysThem)
 {
     molecule.basis.elementCount = 5;
     molecule.basis.elementSymbol[4] = {'S', '\0', '\0'};
-    LscriptBuffers buffers(molecule);
+    const OrbitalModel model = toOrbitalModel(molecule);
+    LscriptBuffers buffers(model);
     ASSERT_EQ(buffers.sceneBlocks.size(), 7u);
 
     // Filled out of order, as the writer does (lobe polygons come last).
@@ -92,7 +95,8 @@ TEST_F(LscriptBuffersTest, FlushWritesBlocksByPositionAndDestroysThem)
 TEST_F(LscriptBuffersTest, FirstTriangleNumbersItsCornersInDeliveredOrder)
 {
     for (const float value0 : {0.5f, -0.5f}) {
-        LscriptBuffers buffers(molecule);
+        const OrbitalModel model = toOrbitalModel(molecule);
+        LscriptBuffers buffers(model);
         buffers.onTriangle(triangle({5, 0, 0}, {0, 5, 0}, {0, 0, 5}, value0, 0.0f));
         EXPECT_EQ(buffers.nextPointNumber, 4);
         ASSERT_EQ(buffers.weldedPoints.size(), 3u);
@@ -106,7 +110,8 @@ TEST_F(LscriptBuffersTest, FirstTriangleNumbersItsCornersInDeliveredOrder)
 
 TEST_F(LscriptBuffersTest, CornerWithinHalfToleranceWeldsAndKeepsFirstCoordinates)
 {
-    LscriptBuffers buffers(molecule);
+    const OrbitalModel model = toOrbitalModel(molecule);
+    LscriptBuffers buffers(model);
     EXPECT_EQ(buffers.weldPoint(1, 2, 3), 1);
     EXPECT_EQ(buffers.weldPoint(1 + 0.5f * t, 2 + 0.5f * t, 3 + 0.5f * t), 1);
     EXPECT_EQ(buffers.weldPoint(1 - 0.5f * t, 2 - 0.5f * t, 3 - 0.5f * t), 1);
@@ -124,7 +129,8 @@ TEST_F(LscriptBuffersTest, CornerWithinHalfToleranceWeldsAndKeepsFirstCoordinate
 
 TEST_F(LscriptBuffersTest, CornersTwiceTheToleranceApartInZAreTwoPoints)
 {
-    LscriptBuffers buffers(molecule);
+    const OrbitalModel model = toOrbitalModel(molecule);
+    LscriptBuffers buffers(model);
     EXPECT_EQ(buffers.weldPoint(0, 0, 0), 1);
     EXPECT_EQ(buffers.weldPoint(0, 0, 2 * t), 2);
     EXPECT_EQ(numbersInSetOrder(buffers), (std::vector<std::int32_t>{1, 2}));
@@ -132,7 +138,8 @@ TEST_F(LscriptBuffersTest, CornersTwiceTheToleranceApartInZAreTwoPoints)
 
 TEST_F(LscriptBuffersTest, XBeyondToleranceDecidesWhateverYAndZ)
 {
-    LscriptBuffers buffers(molecule);
+    const OrbitalModel model = toOrbitalModel(molecule);
+    LscriptBuffers buffers(model);
     EXPECT_EQ(buffers.weldPoint(0, 0, 0), 1);
     EXPECT_EQ(buffers.weldPoint(2 * t, -5, -5), 2);
     EXPECT_EQ(buffers.weldPoint(-2 * t, 5, 5), 3);
@@ -143,7 +150,8 @@ TEST_F(LscriptBuffersTest, NonTransitiveWeldFollowsTheSetSearch)
 {
     // B is within the tolerance of both A and C; the search passes A and
     // ends at C, so B welds to C.
-    LscriptBuffers buffers(molecule);
+    const OrbitalModel model = toOrbitalModel(molecule);
+    LscriptBuffers buffers(model);
     EXPECT_EQ(buffers.weldPoint(0, 0, 0), 1);        // A
     EXPECT_EQ(buffers.weldPoint(1.6f * t, 0, 0), 2); // C
     EXPECT_EQ(buffers.weldPoint(0.8f * t, 0, 0), 2); // B
@@ -153,7 +161,8 @@ TEST_F(LscriptBuffersTest, NonTransitiveWeldFollowsTheSetSearch)
 
 TEST_F(LscriptBuffersTest, LobesShareWeldedPointsAndNumbersRunOnAcrossThem)
 {
-    LscriptBuffers buffers(molecule);
+    const OrbitalModel model = toOrbitalModel(molecule);
+    LscriptBuffers buffers(model);
     buffers.onTriangle(triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0.3f, -1.0f));
     buffers.onTriangle(triangle({0.5f * t, -0.5f * t, 0}, {0, 0, 1}, {1, 0, 0}, -0.3f, 1.0f));
     buffers.onTriangle(triangle({2, 2, 2}, {0, 1, 0}, {0, 0, 1}, 0.3f, -1.0f));
@@ -190,7 +199,8 @@ TEST_F(LscriptBuffersTest, CornerOrderFollowsLobeAndOrientation)
 {
     for (const CornerOrderCase& c : cornerOrderCases) {
         SCOPED_TRACE(c.name);
-        LscriptBuffers buffers(molecule);
+        const OrbitalModel model = toOrbitalModel(molecule);
+        LscriptBuffers buffers(model);
         buffers.onTriangle(triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, c.value0, c.orientation));
         const Corners filed{{{c.filed[0]}, {c.filed[1]}, {c.filed[2]}}};
         EXPECT_EQ(buffers.positiveCorners, c.positiveLobe ? filed : Corners{});

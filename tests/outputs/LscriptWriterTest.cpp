@@ -1,5 +1,6 @@
 #include "outputs/LscriptWriter.h"
 
+#include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 #include "surface/BallAndStick.h"
 #include "surface/GridBounds.h"
@@ -58,7 +59,8 @@ protected:
     std::string writeScript(const std::vector<SurfaceTriangle>& triangles = {})
     {
         std::ostringstream out;
-        LscriptWriter writer(out, molecule, settings);
+        const OrbitalModel model = toOrbitalModel(molecule);
+        LscriptWriter writer(out, model, settings);
         writer.writeHeader();
         writer.writeSectionHeads();
         for (const SurfaceTriangle& triangle : triangles)
@@ -350,11 +352,11 @@ TEST(LscriptScene, WaterOrbitalScriptIsConsistent)
     settings.showStructure = true;
     molecule.setScale(static_cast<float>(settings.scale));
     molecule.setCutoff(settings.cutoff);
-    const GridBounds bounds = computeGridBounds(molecule, settings.scale);
+    const GridBounds bounds = computeGridBounds(toOrbitalModel(molecule), settings.scale);
 
     std::vector<int> progress;
     std::ostringstream out;
-    writeLscriptScene(out, molecule, settings, bounds, [&](int percent) { progress.push_back(percent); });
+    writeLscriptScene(out, toOrbitalModel(molecule), settings, bounds, [&](int percent) { progress.push_back(percent); });
     const std::string script = out.str();
 
     ASSERT_FALSE(progress.empty());
@@ -408,7 +410,7 @@ TEST(LscriptScene, WaterOrbitalScriptIsConsistent)
     }
     // One ball per atom and two half bonds per bonded pair.
     EXPECT_EQ(occurrences(script, "maketesball("), static_cast<std::size_t>(molecule.atomCount));
-    EXPECT_EQ(occurrences(script, "makedisc( "), 2 * findSticks(molecule, settings).size());
+    EXPECT_EQ(occurrences(script, "makedisc( "), 2 * findSticks(toOrbitalModel(molecule), settings).size());
 }
 
 } // namespace

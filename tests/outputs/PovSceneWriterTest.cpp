@@ -1,5 +1,6 @@
 #include "outputs/PovSceneWriter.h"
 
+#include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 #include "outputs/CrLfStreamBuffer.h"
 
@@ -152,7 +153,8 @@ protected:
     // triangles standing in for the extraction.
     void writeScene(std::ostream& out)
     {
-        PovSceneWriter writer(out, molecule, settings);
+        const OrbitalModel model = toOrbitalModel(molecule);
+        PovSceneWriter writer(out, model, settings);
         writer.writeHeader();
         writer.onTriangle(positiveTriangle);
         writer.onTriangle(zeroTriangle);
@@ -193,7 +195,7 @@ TEST_F(PovSceneWriterTest, OneAtomGivesOneSphereAndNoCylinder)
     placeAtoms(molecule, {{2, -0.5f, 0.0f, 1.5e-05f}});
     settings.scale = 1;
     std::ostringstream out;
-    PovSceneWriter(out, molecule, settings).writeStructure();
+    PovSceneWriter(out, toOrbitalModel(molecule), settings).writeStructure();
     EXPECT_EQ(out.str(), "#declare AtomRadius=0.1;\n"
                          "#declare Mol = union {"
                          "sphere { <-0.5,0,1.5e-05>, AtomRadius pigment { color AtomN}\n"
@@ -208,7 +210,7 @@ TEST_F(PovSceneWriterTest, PathWithoutTrianglesWritesAnEmptyMesh)
     settings.showStructure = false;
     std::ostringstream out;
     std::vector<std::pair<int, std::size_t>> progress; // percentage, bytes written by then
-    writePovRayScene(out, molecule, settings, GridBounds{},
+    writePovRayScene(out, toOrbitalModel(molecule), settings, GridBounds{},
                      [&](int percent) { progress.emplace_back(percent, out.str().size()); });
 
     const std::string header = headerOfBuiltInTable;
@@ -250,7 +252,7 @@ TEST_F(PovSceneWriterTest, DeclaresAColourForEveryTableEntry)
         SCOPED_TRACE(c.declarations);
         setTable(molecule, c.table);
         std::ostringstream out;
-        PovSceneWriter(out, molecule, settings).writeHeader();
+        PovSceneWriter(out, toOrbitalModel(molecule), settings).writeHeader();
         EXPECT_EQ(out.str(), std::string("//File created by Orbiscribe Version 1.4\n"
                                          "#declare positive = texture { pigment {color rgb <1,0,0> } }\n"
                                          "#declare negative = texture { pigment  {color rgb <0,0,1> } }\n") +
@@ -354,7 +356,7 @@ TEST_F(PovRayParse, ConvertedOrbitalOfFormaldehyde)
         TextFileWriter file((directory / "scene.pov").string());
         ASSERT_TRUE(file.isOpen());
         int lastProgress = -1;
-        writePovRayScene(file.stream(), formaldehyde, settings, computeGridBounds(formaldehyde, settings.scale),
+        writePovRayScene(file.stream(), toOrbitalModel(formaldehyde), settings, computeGridBounds(toOrbitalModel(formaldehyde), settings.scale),
                          [&](int percent) { lastProgress = percent; });
         ASSERT_TRUE(file.close());
         EXPECT_EQ(lastProgress, 100);

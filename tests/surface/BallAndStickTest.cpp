@@ -1,5 +1,6 @@
 #include "surface/BallAndStick.h"
 
+#include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 #include "SurfaceTestSupport.h"
 
@@ -69,7 +70,7 @@ std::vector<StickGeometry> sticksOf(const std::vector<Point3>& atoms, std::int32
     ConversionSettings settings;
     settings.scale = scale;
     settings.bondLength = bondLength;
-    return findSticks(molecule, settings);
+    return findSticks(toOrbitalModel(molecule), settings);
 }
 
 TEST(BallAndStick, BondIsStrictlyShorterThanTheBondLength) {

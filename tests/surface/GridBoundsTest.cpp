@@ -1,5 +1,6 @@
 #include "surface/GridBounds.h"
 
+#include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 #include "SurfaceTestSupport.h"
 
@@ -17,7 +18,7 @@ GridBounds boundsOf(const std::vector<Point3>& atoms, std::int32_t scale) {
     testing_support::QuietSink sink;
     Molecule molecule("", sink);
     testing_support::placeAtoms(molecule, atoms);
-    return computeGridBounds(molecule, scale);
+    return computeGridBounds(toOrbitalModel(molecule), scale);
 }
 
 TEST(GridBounds, GrowsTheBoxByOneAndAHalfAngstromAndTruncatesTowardZero) {

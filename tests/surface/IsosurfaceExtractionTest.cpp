@@ -1,5 +1,6 @@
 #include "surface/IsosurfaceExtraction.h"
 
+#include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 #include "surface/LatticeWalk.h"
 #include "SurfaceTestSupport.h"
@@ -38,7 +39,7 @@ protected:
         settings.threshold = 0.05f;
         molecule.setScale(static_cast<float>(settings.scale));
         molecule.setCutoff(settings.cutoff);
-        bounds = computeGridBounds(molecule, settings.scale);
+        bounds = computeGridBounds(toOrbitalModel(molecule), settings.scale);
     }
 
     QuietSink sink;
@@ -50,7 +51,7 @@ protected:
 TEST_F(ThreeAtomOrbital, ExtractsTheSameTrianglesAsAnUncachedWalk) {
     RecordingConsumer consumer(TriangleFinishing::CornerNormals);
     std::vector<int> reported;
-    extractIsosurface(molecule, settings, bounds, consumer,
+    extractIsosurface(toOrbitalModel(molecule), settings, bounds, consumer,
                       [&reported](int percent) { reported.push_back(percent); });
 
     const auto psi = [this](float x, float y, float z) { return molecule.valueAt(x, y, z); };
@@ -71,7 +72,7 @@ TEST_F(ThreeAtomOrbital, ExtractsTheSameTrianglesAsAnUncachedWalk) {
         ASSERT_EQ(t.corners, expected[k]) << "triangle " << k;
         EXPECT_EQ(t.value0, molecule.valueAt(t.corners[0].x, t.corners[0].y, t.corners[0].z));
         for (std::size_t c = 0; c < 3; ++c) {
-            EXPECT_EQ(t.normals[c], surfaceGradient(molecule, t.corners[c]));
+            EXPECT_EQ(t.normals[c], surfaceGradient(toOrbitalModel(molecule), t.corners[c]));
         }
         positive = positive || t.value0 > 0.0f;
         negative = negative || t.value0 <= 0.0f;
@@ -87,7 +88,7 @@ TEST_F(ThreeAtomOrbital, ExtractsTheSameTrianglesAsAnUncachedWalk) {
 
 TEST_F(ThreeAtomOrbital, OrientationSaysWhetherTheCornerOrderFacesGrowingPsi) {
     RecordingConsumer consumer(TriangleFinishing::Orientation);
-    extractIsosurface(molecule, settings, bounds, consumer, nullptr);
+    extractIsosurface(toOrbitalModel(molecule), settings, bounds, consumer, nullptr);
     ASSERT_FALSE(consumer.triangles.empty());
     int checked = 0;
     for (const SurfaceTriangle& t : consumer.triangles) {
@@ -98,7 +99,7 @@ TEST_F(ThreeAtomOrbital, OrientationSaysWhetherTheCornerOrderFacesGrowingPsi) {
         const double ax = c1.x - c0.x, ay = c1.y - c0.y, az = c1.z - c0.z;
         const double bx = c2.x - c0.x, by = c2.y - c0.y, bz = c2.z - c0.z;
         const double mx = ay * bz - az * by, my = az * bx - ax * bz, mz = ax * by - ay * bx;
-        const Point3 g = surfaceGradient(molecule, c0);
+        const Point3 g = surfaceGradient(toOrbitalModel(molecule), c0);
         const double along = mx * g.x + my * g.y + mz * g.z;
         EXPECT_EQ(t.normals[0], g);
         if (std::abs(along) > 1e-6) {

@@ -1,0 +1,85 @@
+#include "inputs/InputDocument.h"
+
+#include "inputs/InputFile.h"
+#include "inputs/ModernOrbitalModel.h"
+#include "inputs/MopacAuxReader.h"
+#include "inputs/MopacOutReader.h"
+#include "molecule/ClassicOrbitalModel.h"
+#include "molecule/Molecule.h"
+
+#include <memory>
+#include <sstream>
+
+namespace orbiscribe {
+
+namespace {
+
+constexpr const char* classicInputError = "Input file error.";
+
+} // namespace
+
+InputDocument openInputDocument(const std::string& path)
+{
+    InputDocument document;
+    document.path = path;
+    InputFileText file = readInputFile(path);
+    if (!file.ok()) {
+        document.readError = std::move(file.error);
+        return document;
+    }
+    document.text = std::move(file.text);
+    document.layout = detectInputLayout(document.text);
+    if (document.layout == InputLayout::Classic)
+        return document;
+    auto parsed = document.layout == InputLayout::MopacAux ? readMopacAux(document.text, path)
+                                                           : readMopacOut(document.text, path);
+    if (auto* orbitals = std::get_if<MopacOrbitals>(&parsed))
+        document.modern = std::move(*orbitals);
+    else
+        document.parseError = std::get<std::string>(parsed);
+    return document;
+}
+
+FrontierLookup lookUpFrontierOrbital(const InputDocument& document, FrontierOrbital which, Spin spin)
+{
+    if (document.path.empty())
+        return {std::nullopt, noInputFileMessage};
+    if (!document.readError.empty())
+        return {std::nullopt, frontierNotFoundMessage};
+    if (document.layout == InputLayout::Classic) {
+        std::istringstream in(document.text);
+        return frontierFromFilledLevels(findFilledLevels(in), which);
+    }
+    if (!document.modern)
+        return {std::nullopt, document.parseError};
+    if (spin == Spin::Beta && !document.modern->unrestricted)
+        return {std::nullopt, "--spin beta: " + document.path + " has no separate spin sets (it is not a UHF run)"};
+    const MopacOrbitals::OrbitalSet& set = spin == Spin::Beta ? document.modern->beta : document.modern->alpha;
+    return frontierFromFilledLevels(set.homo, which);
+}
+
+std::variant<OrbitalModel, std::string> loadOrbitalModel(const InputDocument& document, int moNumber, Spin spin,
+                                                         const ParameterChoice& parameters, WarningSink& warnings)
+{
+    if (document.layout == InputLayout::Classic) {
+        // The molecule is large (fixed-capacity arrays) and lives for this call only.
+        const auto molecule = std::make_unique<Molecule>(parameters.path, warnings);
+        if (!document.readError.empty())
+            return std::string(classicInputError);
+        std::istringstream in(document.text);
+        if (!molecule->readMopacOutput(in, static_cast<std::int16_t>(moNumber)))
+            return std::string(classicInputError);
+        return toOrbitalModel(*molecule);
+    }
+    if (!document.modern)
+        return document.parseError;
+    std::optional<BasisParameters> table;
+    if (parameters.chosen && !parameters.path.empty()) {
+        table.emplace();
+        if (!table->loadFile(parameters.path))
+            return "Cannot read the parameter file " + parameters.path + ".";
+    }
+    return buildOrbitalModel(*document.modern, document.path, moNumber, spin, table ? &*table : nullptr);
+}
+
+} // namespace orbiscribe

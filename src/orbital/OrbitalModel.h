@@ -1,0 +1,79 @@
+#pragma once
+
+#include "orbital/AngularType.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orbiscribe {
+
+// One molecule with one molecular orbital, whatever file it came from: the
+// atoms, the element table the scenes list, and for every atom its valence
+// Slater functions with the orbital's coefficients.
+//
+// Life of one conversion: build (from the classic Molecule or a MOPAC 2016+
+// file), setScale once, then setCutoff, then any number of valueAt calls.
+// Lengths are Angstrom as built and grid units (Angstrom x scale) after setScale.
+//
+// Three kinds of atom are evaluated:
+// - ClassicS and ClassicSP reproduce the classic model bit for bit (its
+//   constants, its rounding points and its order of terms): one 1s-type
+//   function, or a 2s and three 2p functions. A file of H, C, N and O read
+//   in any layout gives the same values, and so the same scene bytes.
+// - General holds any shells (s, p, d) of any principal quantum number.
+class OrbitalModel {
+public:
+    enum class AtomKind : std::uint8_t { ClassicS, ClassicSP, General };
+
+    // One shell of a General atom: the functions of one angular momentum,
+    // sharing n and the exponent. Its coefficients sit in `coefficients`
+    // from `firstCoefficient`, in AngularType order (s; px py pz; d x2-y2,
+    // xz, z2, yz, xy).
+    struct Shell {
+        std::int32_t principalQuantumNumber = 1;
+        std::int32_t angularMomentum = 0; // 0, 1 or 2
+        float zeta = 0.0f;                // per length unit (Angstrom, then grid units)
+        double norm = 0.0;                // radial and angular factor, per length unit^(n - 1)
+        std::uint32_t firstCoefficient = 0;
+    };
+
+    struct Atom {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        std::int32_t element = 0; // index into elementSymbols
+        AtomKind kind = AtomKind::General;
+        // ClassicS and ClassicSP: the classic model's numbers as it holds them.
+        float coefS = 0.0f;
+        float coefPx = 0.0f;
+        float coefPy = 0.0f;
+        float coefPz = 0.0f;
+        float zetaS = 0.0f;
+        float zetaP = 0.0f;
+        float normS = 0.0f;
+        float normP = 0.0f;
+        // General: shells[firstShell, firstShell + shellCount).
+        std::uint32_t firstShell = 0;
+        std::uint32_t shellCount = 0;
+    };
+
+    void setScale(float scale);
+    void setCutoff(float cutoffAngstrom);
+
+    // The orbital's value in bohr^-3/2 at a point in grid units. Allocates nothing.
+    float valueAt(float x, float y, float z) const;
+
+    int atomCount() const { return static_cast<int>(atoms.size()); }
+    const std::string& symbolOf(int atom) const { return elementSymbols[static_cast<std::size_t>(atoms[static_cast<std::size_t>(atom)].element)]; }
+
+    // The element table in the scenes' order; atoms name their entry.
+    std::vector<std::string> elementSymbols;
+    std::vector<Atom> atoms;
+    std::vector<Shell> shells;
+    std::vector<float> coefficients;
+    float gridScale = 1.0f;
+    float cutoffSquared = 12.0f;
+};
+
+} // namespace orbiscribe
