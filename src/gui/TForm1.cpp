@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QStatusTipEvent>
+#include <QWindow>
 
 #include <exception>
 #include <filesystem>
@@ -304,10 +305,16 @@ bool TForm1::event(QEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (conversion_.running() && watched->isWidgetType() && isUserInput(event->type())) {
-        auto* widget = static_cast<QWidget*>(watched);
-        if (widget == this || isAncestorOf(widget))
+    if (conversion_.running() && isUserInput(event->type())) {
+        // The window's platform window first: a click there would move the
+        // focus (and end a field's editing) before any widget saw it.
+        if (watched == windowHandle())
             return true;
+        if (watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget == this || isAncestorOf(widget))
+                return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

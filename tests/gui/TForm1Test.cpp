@@ -12,6 +12,7 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -857,8 +858,18 @@ private slots:
 
         QVERIFY(!f.CalcButton.isEnabled());
         QVERIFY(f.InButton.isEnabled() && f.OutButton.isEnabled());
-        press(f.InButton); // no dialog: the script holds no answer and expects none
-        typeInto(f.ThreshEdit, "9");
+        // Input as the platform delivers it, through the window.
+        QWindow* const window = f.windowHandle();
+        const auto centreOf = [&f](const QWidget& control) {
+            return control.mapTo(&f, control.rect().center());
+        };
+        QWidget* const focused = QApplication::focusWidget();
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(f.InButton));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(f.ThreshEdit));
+        QTest::keyClick(window, Qt::Key_9);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), focused); // the click took no focus
+        press(f.InButton); // and directly: no dialog, the script expects none
         QCOMPARE(f.ThreshEdit.text(), QString("0.05"));
         QVERIFY(f.settings().threshold == 0.05f);
 
