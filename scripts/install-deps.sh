@@ -13,6 +13,7 @@ packages=(
   help2man gzip                         # man pages from --help
   dpkg-dev                              # the Debian package's library dependencies (dpkg-shlibdeps)
   desktop-file-utils man-db shared-mime-info  # checks of the installed tree
+  clang libclang-rt-14-dev              # the libFuzzer harnesses (fuzz/)
   mopac                                 # writes data/exponents.tsv; judges the exponent table in the tests
 )
 missing=()

@@ -1,11 +1,14 @@
 #include "cli/CommandLine.h"
 
+#include "cli/StopSignals.h"
 #include "conversion/ConversionJob.h"
+#include "inputs/InputDocument.h"
 #include "molecule/FrontierOrbitals.h"
 #include "version/OrbiscribeVersion.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -34,6 +37,9 @@ public:
     std::string outputDialogFileName() override { return output_; }
     std::string inputFileName() override { return input_; }
     std::string parametersFileName() override { return parameters_; }
+    // A stopped, failed or killed run leaves no partial scene under the name.
+    bool writesThroughTemporaryFile() override { return true; }
+    bool stopRequested() override { return receivedStopSignal() != 0; }
 
     void showError(const std::string& message) override
     {
@@ -125,10 +131,25 @@ std::optional<int> parseInteger(std::string_view text)
     return value;
 }
 
-// "--mo": a number from 1 to 100, or "homo"/"lumo" with an optional +N or -N.
+// A whole number written as digits alone, with no sign.
+std::optional<std::uint64_t> parseDigits(std::string_view text)
+{
+    std::uint64_t value = 0;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+// "--mo": a number from 1 to 32767, or "homo"/"lumo" with an optional offset
+// of one sign and digits ("homo-1", "lumo+2"; never "homo--1" or "homo+-1").
+// (The window stops at 100; a MOPAC 2016+ file may well hold more orbitals.)
 struct OrbitalChoice {
     std::optional<FrontierOrbital> frontier; // counted from the HOMO or LUMO
-    int number = 1;                          // the orbital, or the offset from the frontier one
+    long long number = 1;                    // the orbital, or the offset from the frontier one
 };
 
 std::optional<OrbitalChoice> parseOrbitalChoice(const std::string& text)
@@ -140,15 +161,18 @@ std::optional<OrbitalChoice> parseOrbitalChoice(const std::string& text)
         const std::string_view rest = std::string_view(text).substr(prefix.size());
         if (rest.empty())
             return OrbitalChoice{which, 0};
-        if (rest.size() < 2 || (rest[0] != '+' && rest[0] != '-'))
+        if (rest[0] != '+' && rest[0] != '-')
             return std::nullopt;
-        const std::optional<int> offset = parseInteger(rest.substr(1));
-        if (!offset || *offset > 1000)
+        // Any offset beyond every orbital count is refused once the frontier
+        // orbital is known; this bound only keeps the sum in range.
+        const std::optional<std::uint64_t> offset = parseDigits(rest.substr(1));
+        if (!offset || *offset > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
             return std::nullopt;
-        return OrbitalChoice{which, rest[0] == '-' ? -*offset : *offset};
+        const auto magnitude = static_cast<long long>(*offset);
+        return OrbitalChoice{which, rest[0] == '-' ? -magnitude : magnitude};
     }
     const std::optional<int> number = parseInteger(withoutPlusSign(text));
-    if (!number || *number < 1 || *number > 100)
+    if (!number || *number < 1 || *number > std::numeric_limits<std::int16_t>::max())
         return std::nullopt;
     return OrbitalChoice{std::nullopt, *number};
 }
@@ -179,17 +203,19 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     std::string threshold = "0.05";
     std::string cutoff = "3.5";
     std::string bondLength = "1.6";
+    std::string maxPoints = std::to_string(defaultMaxLatticePoints);
+    std::string spin = "alpha";
     bool quiet = false;
 
     CLI::App app{"Orbiscribe: draws one molecular orbital from a MOPAC output as a POV-Ray scene (.pov)\n"
                  "or a LightWave Modeler script (.ls).",
                  "orbiscribe-cli"};
     app.get_formatter()->column_width(28);
-    app.add_option("INPUT", input, "MOPAC output file (.mno)")->required()->type_name("FILE");
+    app.add_option("INPUT", input, "MOPAC output: classic (.mno), MOPAC 2016+ (.out or .aux)")->required()->type_name("FILE");
     app.add_option("-o,--output", output, "Scene file to write; its ending (.pov or .ls) decides the format")
         ->required()
         ->type_name("FILE");
-    app.add_option("--mo", mo, "Orbital number (1 to 100), or homo, lumo, homo-N, lumo+N")
+    app.add_option("--mo", mo, "Orbital number (from 1), or homo, lumo, homo-N, lumo+N")
         ->capture_default_str()
         ->type_name("N|homo|lumo");
     app.add_option("--threshold", threshold, "|psi| of the surface, any number but 0")->capture_default_str()->type_name("REAL");
@@ -205,11 +231,17 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->check(CLI::Range(1, 100));
     app.add_option("--bond-length", bondLength, "Longest bond drawn, in Angstrom, any number but 0")
         ->capture_default_str()->type_name("REAL");
+    app.add_option("--spin", spin, "Spin set of a UHF run: alpha or beta")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"alpha", "beta"}))
+        ->type_name("alpha|beta");
     app.add_flag("--structure", settings.showStructure, "Add the molecule as balls and sticks")
         ->capture_default_str();
     app.add_option("--parameters", parameters,
                    "Slater exponent file (default: the built-in PM3 table, with a warning)")
         ->type_name("FILE");
+    app.add_option("--max-points", maxPoints, "Largest lattice to walk, in points; larger ones are refused")
+        ->capture_default_str()->type_name("N");
     app.add_flag("-q,--quiet", quiet, "No progress bar and no warnings");
     app.set_version_flag("--version", std::string("orbiscribe-cli ") + programVersion,
                          "Print the version and exit");
@@ -241,26 +273,37 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
     const std::optional<OrbitalChoice> orbital = parseOrbitalChoice(mo);
     if (!orbital)
-        return usageError("--mo: '" + mo + "' is not 1 to 100, homo, lumo, homo-N or lumo+N");
+        return usageError("--mo: '" + mo + "' is not an orbital number from 1 to 32767, homo, lumo, homo-N or lumo+N");
+    const std::optional<std::uint64_t> latticeLimit = parseDigits(withoutPlusSign(maxPoints));
+    if (!latticeLimit || *latticeLimit == 0)
+        return usageError("--max-points: '" + maxPoints + "' is not a whole number of at least 1");
+    settings.maxLatticePoints = *latticeLimit;
     const std::optional<OutputKind> kind = outputKindOf(output);
     if (!kind)
         return usageError("--output: '" + output + "' must end in .pov or .ls");
 
     TerminalHost host(input, output, parameters, err, progressOnTerminal && !quiet, !quiet);
-    settings.moNumber = orbital->number;
+    settings.spin = spin == "beta" ? Spin::Beta : Spin::Alpha;
+    settings.moNumber = static_cast<int>(orbital->number);
+    // The input is read once, here: a pipe works as well as a file.
+    const InputDocument document = openInputDocument(input);
     if (orbital->frontier) {
-        const FrontierLookup lookup = lookUpFrontierOrbital(input, *orbital->frontier);
+        const FrontierLookup lookup = lookUpFrontierOrbital(document, *orbital->frontier, settings.spin);
         if (!lookup.moNumber) {
             host.showError(lookup.error);
             return errorExit;
         }
         // Counted from the frontier orbital the file names, beyond the
         // window's 100 if the molecule has that many.
+        // A MOPAC 2016+ file says how many orbitals it has; a classic one
+        // is bounded by the orbital numbers the reader takes.
         const long long number = static_cast<long long>(*lookup.moNumber) + orbital->number;
-        if (number < 1 || number > std::numeric_limits<std::int16_t>::max()) {
-            host.showError("There is no orbital " + std::to_string(number) + " (" + mo + ").");
-            return errorExit;
-        }
+        long long last = std::numeric_limits<std::int16_t>::max();
+        if (document.modern && document.modern->orbitalCount > 0)
+            last = std::min<long long>(last, document.modern->orbitalCount);
+        if (number < 1 || number > last)
+            return usageError("--mo: '" + mo + "' is orbital " + std::to_string(number) +
+                              ", outside the orbitals 1 to " + std::to_string(last) + " that can be drawn");
         settings.moNumber = static_cast<int>(number);
     }
 
@@ -268,7 +311,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     settings.outputKind = *kind;
     settings.inputChosen = true;
     settings.outputChosen = true;
-    runConversion(settings, host);
+    runConversion(settings, host, &document);
+    // Stopped by a signal: the temporary scene is gone; exit as the shell
+    // reports a process that the signal ended (130 for SIGINT, 143 for SIGTERM).
+    if (const int signalNumber = receivedStopSignal(); signalNumber != 0)
+        return 128 + signalNumber;
     return host.failed() ? errorExit : 0;
 }
 

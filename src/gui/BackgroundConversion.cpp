@@ -50,6 +50,10 @@ public:
         owner_.post([this, percent] { window_.setProgress(percent); });
     }
     bool stopRequested() override { return owner_.stop_; }
+    bool writesThroughTemporaryFile() override
+    {
+        return owner_.askGui<bool>([this] { return window_.writesThroughTemporaryFile(); }, false);
+    }
 
 private:
     BackgroundConversion& owner_;

@@ -90,6 +90,7 @@ public:
     std::string outputDialogFileName() override;
     std::string inputFileName() override;
     std::string parametersFileName() override;
+    bool parametersChosen() override;
     void showError(const std::string& message) override;
     void showWarning(const std::string& message) override;
     void setProgress(int percent) override;
@@ -111,6 +112,7 @@ private:
     void conversionFinished(const BackgroundConversion::Result& result);
 
     ConversionSettings settings_;
+    bool parametersChosen_ = false;
     QString standingStatus_;
     bool closeAfterConversion_ = false;
     // Last: a running job is stopped and waited for before anything else goes.
