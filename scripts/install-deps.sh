@@ -10,6 +10,9 @@ packages=(
   qt6-base-dev fonts-liberation2        # the window
   locales                               # a comma-decimal locale for the window tests
   povray                                # renders scenes; judges them in the tests
+  help2man gzip                         # man pages from --help
+  dpkg-dev                              # the Debian package's library dependencies (dpkg-shlibdeps)
+  desktop-file-utils man-db shared-mime-info  # checks of the installed tree
   clang libclang-rt-14-dev              # the libFuzzer harnesses (fuzz/)
   mopac                                 # writes data/exponents.tsv; judges the exponent table in the tests
   libtinygltf-dev                       # writes glTF

@@ -4,6 +4,7 @@
 #include "conversion/ConversionJob.h"
 #include "inputs/InputDocument.h"
 #include "molecule/FrontierOrbitals.h"
+#include "version/OrbiscribeVersion.h"
 
 #include <CLI/CLI.hpp>
 
@@ -298,6 +299,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("--opacity", opacity, "Lobe opacity of .glb, .obj and .ply, 0 to 1 (below 1 blends)")
         ->capture_default_str()
         ->type_name("0-1");
+    app.set_version_flag("--version", std::string("orbiscribe-cli ") + programVersion,
+                         "Print the version and exit");
 
     const auto usageError = [&](const std::string& message) {
         err << "orbiscribe-cli: " << message << '\n' << "Run with --help for more information.\n";
@@ -308,6 +311,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& e) {
         return usageError(e.what());
