@@ -4,6 +4,7 @@
 #include "conversion/ConversionJob.h"
 #include "inputs/InputDocument.h"
 #include "molecule/FrontierOrbitals.h"
+#include "version/OrbiscribeVersion.h"
 
 #include <CLI/CLI.hpp>
 
@@ -120,6 +121,18 @@ std::optional<float> parseRealSetting(const std::string& text)
     return stored;
 }
 
+// A number from 0 to 1.
+std::optional<float> parseUnitFraction(const std::string& text)
+{
+    double value = 0.0;
+    const std::string_view number = withoutPlusSign(text);
+    const char* end = number.data() + number.size();
+    const auto [ptr, ec] = std::from_chars(number.data(), end, value);
+    if (ec != std::errc() || ptr != end || !(value >= 0.0 && value <= 1.0))
+        return std::nullopt;
+    return static_cast<float>(value);
+}
+
 std::optional<int> parseInteger(std::string_view text)
 {
     int value = 0;
@@ -185,7 +198,38 @@ std::optional<OutputKind> outputKindOf(const std::string& path)
         return OutputKind::PovRay;
     if (endsWith(".ls"))
         return OutputKind::LScript;
+    if (endsWith(".glb"))
+        return OutputKind::Gltf;
+    if (endsWith(".obj"))
+        return OutputKind::Obj;
+    if (endsWith(".ply"))
+        return OutputKind::Ply;
+    if (endsWith(".cube"))
+        return OutputKind::Cube;
     return std::nullopt;
+}
+
+// "--colors": two colours, positive lobe first, each a name or #RRGGBB.
+std::optional<RgbColour> parseColour(std::string_view text)
+{
+    static constexpr std::pair<std::string_view, RgbColour> named[] = {
+        {"red", {1.0f, 0.0f, 0.0f}},    {"blue", {0.0f, 0.0f, 1.0f}},   {"green", {0.0f, 0.5f, 0.0f}},
+        {"yellow", {1.0f, 1.0f, 0.0f}}, {"orange", {1.0f, 0.5f, 0.0f}}, {"purple", {0.5f, 0.0f, 0.5f}},
+        {"cyan", {0.0f, 1.0f, 1.0f}},   {"magenta", {1.0f, 0.0f, 1.0f}}, {"white", {1.0f, 1.0f, 1.0f}},
+        {"grey", {0.5f, 0.5f, 0.5f}},   {"gray", {0.5f, 0.5f, 0.5f}},   {"black", {0.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& [name, colour] : named) {
+        if (text == name)
+            return colour;
+    }
+    if (text.size() != 7 || text[0] != '#')
+        return std::nullopt;
+    unsigned int rgb = 0;
+    const auto [end, error] = std::from_chars(text.data() + 1, text.data() + text.size(), rgb, 16);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return RgbColour{static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+                     static_cast<float>(rgb & 0xFF) / 255.0f};
 }
 
 } // namespace
@@ -205,13 +249,16 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     std::string maxPoints = std::to_string(defaultMaxLatticePoints);
     std::string spin = "alpha";
     bool quiet = false;
+    std::string surface;
+    std::string colours = "red,blue";
+    std::string opacity = "1";
 
-    CLI::App app{"Orbiscribe: draws one molecular orbital from a MOPAC output as a POV-Ray scene (.pov)\n"
-                 "or a LightWave Modeler script (.ls).",
+    CLI::App app{"Orbiscribe: draws one molecular orbital from a MOPAC output as a POV-Ray scene (.pov),\n"
+                 "a LightWave Modeler script (.ls), glTF (.glb), OBJ (.obj), PLY (.ply) or a Gaussian cube (.cube).",
                  "orbiscribe-cli"};
     app.get_formatter()->column_width(28);
     app.add_option("INPUT", input, "MOPAC output: classic (.mno), MOPAC 2016+ (.out or .aux)")->required()->type_name("FILE");
-    app.add_option("-o,--output", output, "Scene file to write; its ending (.pov or .ls) decides the format")
+    app.add_option("-o,--output", output, "File to write; its ending (.pov, .ls, .glb, .obj, .ply, .cube) decides the format")
         ->required()
         ->type_name("FILE");
     app.add_option("--mo", mo, "Orbital number (from 1), or homo, lumo, homo-N, lumo+N")
@@ -248,6 +295,18 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("--max-points", maxPoints, "Largest lattice to walk, in points; larger ones are refused")
         ->capture_default_str()->type_name("N");
     app.add_flag("-q,--quiet", quiet, "No progress bar and no warnings");
+    app.add_option("--surface", surface,
+                   "Surface: classic (the lattice walk) or smooth; default classic for .pov and .ls, smooth for the others")
+        ->type_name("classic|smooth")
+        ->check(CLI::IsMember({"classic", "smooth"}));
+    app.add_option("--colors", colours, "Lobe colours of .glb, .obj and .ply, positive first: names or #RRGGBB")
+        ->capture_default_str()
+        ->type_name("POS,NEG");
+    app.add_option("--opacity", opacity, "Lobe opacity of .glb, .obj and .ply, 0 to 1 (below 1 blends)")
+        ->capture_default_str()
+        ->type_name("0-1");
+    app.set_version_flag("--version", std::string("orbiscribe-cli ") + programVersion,
+                         "Print the version and exit");
 
     const auto usageError = [&](const std::string& message) {
         err << "orbiscribe-cli: " << message << '\n' << "Run with --help for more information.\n";
@@ -258,6 +317,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& e) {
         return usageError(e.what());
@@ -280,7 +342,23 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     settings.maxLatticePoints = *latticeLimit;
     const std::optional<OutputKind> kind = outputKindOf(output);
     if (!kind)
-        return usageError("--output: '" + output + "' must end in .pov or .ls");
+        return usageError("--output: '" + output + "' must end in .pov, .ls, .glb, .obj, .ply or .cube");
+    const std::size_t comma = colours.find(',');
+    const std::optional<RgbColour> positiveColour =
+        comma == std::string::npos ? std::nullopt : parseColour(std::string_view(colours).substr(0, comma));
+    const std::optional<RgbColour> negativeColour =
+        comma == std::string::npos ? std::nullopt : parseColour(std::string_view(colours).substr(comma + 1));
+    if (!positiveColour || !negativeColour)
+        return usageError("--colors: '" + colours + "' is not two colours (names or #RRGGBB) separated by a comma");
+    const std::optional<float> opacityValue = parseUnitFraction(opacity);
+    if (!opacityValue)
+        return usageError("--opacity: '" + opacity + "' is not a number from 0 to 1");
+    settings.positiveColour = *positiveColour;
+    settings.negativeColour = *negativeColour;
+    settings.opacity = *opacityValue;
+    const bool classicFormat = *kind == OutputKind::PovRay || *kind == OutputKind::LScript;
+    settings.surfaceStyle = surface == "smooth" || (surface.empty() && !classicFormat) ? SurfaceStyle::Smooth
+                                                                                       : SurfaceStyle::Classic;
 
     TerminalHost host(input, output, parameters, err, progressOnTerminal && !quiet, !quiet);
     settings.spin = spin == "beta" ? Spin::Beta : Spin::Alpha;

@@ -1,15 +1,22 @@
 #include "conversion/ConversionJob.h"
 
 #include "inputs/InputDocument.h"
+#include "inputs/OrbitalFacts.h"
 #include "molecule/FrontierOrbitals.h"
 #include "outputs/CrLfStreamBuffer.h"
+#include "outputs/CubeWriter.h"
+#include "outputs/GltfWriter.h"
 #include "outputs/LscriptWriter.h"
+#include "outputs/ObjWriter.h"
+#include "outputs/PlyWriter.h"
 #include "outputs/PovSceneWriter.h"
 #include "outputs/SameFile.h"
+#include "surface/ClassicLobes.h"
 #include "surface/GridBounds.h"
 #include "surface/LatticeLimits.h"
 
 #include <charconv>
+#include <filesystem>
 #include <memory>
 #include <variant>
 
@@ -54,6 +61,57 @@ std::string emptySurfaceWarning(const SurfaceSummary& summary, const ConversionS
     return message;
 }
 
+OrbitalDescription describeOrbital(const InputDocument& input, const ConversionSettings& settings)
+{
+    const OrbitalFacts facts = orbitalFacts(input, settings.moNumber, settings.spin);
+    OrbitalDescription description;
+    description.inputFile = std::filesystem::path(input.displayName()).filename().string();
+    description.moNumber = settings.moNumber;
+    description.label = facts.label;
+    description.energyEv = facts.energyEv;
+    description.threshold = settings.threshold;
+    description.method = facts.method;
+    return description;
+}
+
+// The two lobes in grid units, extracted in the settings' style.
+OrbitalSurface extractLobes(const OrbitalModel& molecule, const ConversionSettings& settings, const GridBounds& bounds,
+                            const ProgressCallback& progress, SurfaceSummary& summary)
+{
+    // The smooth extraction joins here; until then both styles walk the classic lattice.
+    return extractClassicLobes(molecule, settings, bounds, progress, &summary);
+}
+
+// Writes a mesh format or the cube to `out`, and `materials` for OBJ.
+SurfaceSummary writeExchangeFormat(std::ostream& out, std::ostream* materials, const OrbitalModel& molecule,
+                         const ConversionSettings& settings, const GridBounds& bounds,
+                         const OrbitalDescription& description, const ProgressCallback& progress)
+{
+    if (settings.outputKind == OutputKind::Cube) {
+        writeCube(out, molecule, bounds, settings.scale, description, progress);
+        progress(100);
+        // A cube holds values, not a surface: it is never empty.
+        return SurfaceSummary{1, 0.0f};
+    }
+    SurfaceSummary summary;
+    const MeshScene scene =
+        makeMeshScene(extractLobes(molecule, settings, bounds, progress, summary), molecule, settings, description);
+    switch (settings.outputKind) {
+    case OutputKind::Gltf:
+        writeGltf(out, scene);
+        break;
+    case OutputKind::Obj:
+        writeMtl(*materials, scene);
+        writeObj(out, scene, std::filesystem::path(companionMaterialPath(settings.outputFileName)).filename().string());
+        break;
+    default:
+        writePly(out, scene);
+        break;
+    }
+    progress(100);
+    return summary;
+}
+
 } // namespace
 
 ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& host)
@@ -78,8 +136,11 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     }
     // Compared as files, before anything is opened: truncating the output
     // must never destroy the MOPAC output or the parameters.
-    if (const std::string clash = outputOverwritesInput(settings.outputFileName, inputPath, host.parametersFileName());
-        !clash.empty()) {
+    std::string clash = outputOverwritesInput(settings.outputFileName, inputPath, host.parametersFileName());
+    if (clash.empty() && settings.outputKind == OutputKind::Obj)
+        clash = outputOverwritesInput(companionMaterialPath(settings.outputFileName), inputPath,
+                                      host.parametersFileName());
+    if (!clash.empty()) {
         host.showError(clash);
         settings.outputChosen = false;
         return ConversionOutcome::Failed;
@@ -115,10 +176,14 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
         return ConversionOutcome::Failed;
     }
 
-    TextFileWriter output(settings.outputFileName, host.writesThroughTemporaryFile()
-                                                       ? OutputWriting::ThroughTemporaryFile
-                                                       : OutputWriting::InPlace);
-    if (!output.isOpen()) {
+    const OutputWriting writing =
+        host.writesThroughTemporaryFile() ? OutputWriting::ThroughTemporaryFile : OutputWriting::InPlace;
+    TextFileWriter output(settings.outputFileName, writing);
+    // OBJ keeps its materials in a second file beside it.
+    std::unique_ptr<TextFileWriter> materials;
+    if (settings.outputKind == OutputKind::Obj)
+        materials = std::make_unique<TextFileWriter>(companionMaterialPath(settings.outputFileName), writing);
+    if (!output.isOpen() || (materials && !materials->isOpen())) {
         host.showError(cannotOpenOutputMessage);
         settings.outputChosen = false;
         return ConversionOutcome::Failed;
@@ -130,11 +195,25 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     };
     SurfaceSummary summary;
     try {
-        if (settings.outputKind == OutputKind::PovRay)
+        switch (settings.outputKind) {
+        case OutputKind::PovRay:
             summary = writePovRayScene(output.stream(), molecule, settings, bounds, progress);
-        else
+            break;
+        case OutputKind::Gltf:
+        case OutputKind::Obj:
+        case OutputKind::Ply:
+        case OutputKind::Cube:
+            summary = writeExchangeFormat(output.plainStream(), materials ? &materials->plainStream() : nullptr,
+                                          molecule, settings, bounds, describeOrbital(*input, settings), progress);
+            break;
+        case OutputKind::LScript:
+        default:
             summary = writeLscriptScene(output.stream(), molecule, settings, bounds, progress);
+            break;
+        }
     } catch (const StopRequest&) {
+        if (materials)
+            materials->abandon();
         output.abandon();
         host.setProgress(0);
         host.setCalculateEnabled(true);
@@ -143,7 +222,8 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
 
     // A scene that could not be written whole (a full disk, say) must not be
     // taken for a finished one.
-    if (!output.close()) {
+    const bool materialsWritten = !materials || materials->close();
+    if (!output.close() || !materialsWritten) {
         host.showError(cannotWriteOutputMessage);
         settings.outputChosen = false;
         host.setProgress(0);
