@@ -17,9 +17,9 @@
 // at lattice points through a sampler, either straight from the field
 // (DirectLatticeSampler) or from two z planes filled once per layer
 // (PlaneCachedLatticeSampler). Because the field is deterministic, both give
-// the same triangles in the same order. Plane filling is the one place that
-// touches every lattice point, so it is also where work could be split
-// between threads without changing a single triangle.
+// the same triangles in the same order. Conversions walk with SlabWalk.h,
+// which shares crossings, passes over tiles that cannot hold the surface and
+// uses threads; this walk stays as the reference it is checked against.
 //
 // Nothing here allocates per cube or per triangle; the cached sampler
 // allocates its two planes once per walk.
