@@ -625,6 +625,29 @@ private slots:
             QVERIFY(progress[i - 1] <= progress[i]);
     }
 
+    // A MOPAC 2016+ file converts with its method's exponents: the proposed
+    // pm3r.txt is for classic files, a parameter file picked by the user
+    // overrides (and here lacks the molecule's fluorine).
+    void convertsModernFilesWithTheirOwnExponents()
+    {
+        TForm1& f = *form_;
+        f.ScaleUpDown.setPosition(2);
+        f.ParametersDialog.fileName = parameters;
+        const std::string scene = temporaryPath("halo");
+        dialogs_.answers = {accepted(dataDirectory + "/mopac22/halo-pm6.aux"), accepted(scene, 1)};
+        press(f.InButton);
+        press(f.OutButton);
+        calculate();
+        QVERIFY2(boxes_.shown.empty(), describe(boxes_.shown));
+        QVERIFY(readFile(scene + ".pov").find("smooth_triangle") != std::string::npos);
+
+        dialogs_.answers = {accepted(parameters)};
+        press(f.ParametersButton);
+        calculate();
+        QCOMPARE(boxes_.shown.size(), std::size_t{1});
+        QVERIFY2(boxes_.shown[0].text.find("The parameter file has no entry for F ") == 0, describe(boxes_.shown));
+    }
+
     // The parameter file's warning reaches the user in its own box, once
     // until a later conversion reads a parameter file again.
     void missingParametersWarnOnce()
@@ -670,6 +693,13 @@ private slots:
                                       << frontierNotFoundMessage;
         QTest::newRow("held at 100") << "many.mno" << "FILLED LEVELS = 150\n" << false << "100"
                                      << "";
+
+        // MOPAC 2016+ files: their own counts (filled plus open levels; the
+        // highest occupied orbital of the .aux window).
+        QTest::newRow("HOMO of an open-shell .out")
+            << QString::fromStdString(dataDirectory + "/mopac22/benzyl-rhf.out") << QString() << false << "18" << "";
+        QTest::newRow("LUMO of a .aux")
+            << QString::fromStdString(dataDirectory + "/mopac22/benzene-aux.aux") << QString() << true << "16" << "";
     }
 
     void frontierButtonsSetTheOrbitalNumber()
