@@ -1,15 +1,23 @@
 #include "cli/CommandLine.h"
 
+#include "cli/OrbitalList.h"
+#include "cli/PictureOptions.h"
 #include "conversion/ConversionJob.h"
+#include "inputs/InputDocument.h"
+#include "inputs/OrbitalEnergies.h"
 #include "molecule/FrontierOrbitals.h"
+#include "outputs/OrbitalSheet.h"
 
 #include <CLI/CLI.hpp>
 
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace orbiscribe {
 
@@ -43,7 +51,8 @@ public:
 
     void showWarning(const std::string& message) override
     {
-        if (!showWarnings_)
+        // A batch converts orbital after orbital: each warning is shown once.
+        if (!showWarnings_ || !shownWarnings_.insert(message).second)
             return;
         endProgressLine();
         err_ << "Orbiscribe warning: " << message << '\n';
@@ -67,6 +76,15 @@ public:
     }
 
     bool failed() const { return failed_; }
+    bool showsRenderProgress() override { return showProgress_; }
+
+    // The next orbital of a batch: its own output and a fresh bar.
+    void startOutput(std::string output)
+    {
+        output_ = std::move(output);
+        barFinished_ = false;
+        shownPercent_ = -1;
+    }
 
 private:
     void endProgressLine()
@@ -86,6 +104,7 @@ private:
     bool barDrawn_ = false;
     bool barFinished_ = false;
     int shownPercent_ = -1;
+    std::set<std::string> shownWarnings_;
 };
 
 // A number may be written with a plus sign; std::from_chars takes only a
@@ -124,34 +143,6 @@ std::optional<int> parseInteger(std::string_view text)
     return value;
 }
 
-// "--mo": a number from 1 to 100, or "homo"/"lumo" with an optional +N or -N.
-struct OrbitalChoice {
-    std::optional<FrontierOrbital> frontier; // counted from the HOMO or LUMO
-    int number = 1;                          // the orbital, or the offset from the frontier one
-};
-
-std::optional<OrbitalChoice> parseOrbitalChoice(const std::string& text)
-{
-    for (const auto& [name, which] : {std::pair{"homo", FrontierOrbital::Homo}, std::pair{"lumo", FrontierOrbital::Lumo}}) {
-        const std::string_view prefix = name;
-        if (text.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const std::string_view rest = std::string_view(text).substr(prefix.size());
-        if (rest.empty())
-            return OrbitalChoice{which, 0};
-        if (rest.size() < 2 || (rest[0] != '+' && rest[0] != '-'))
-            return std::nullopt;
-        const std::optional<int> offset = parseInteger(rest.substr(1));
-        if (!offset || *offset > 1000)
-            return std::nullopt;
-        return OrbitalChoice{which, rest[0] == '-' ? -*offset : *offset};
-    }
-    const std::optional<int> number = parseInteger(withoutPlusSign(text));
-    if (!number || *number < 1 || *number > 100)
-        return std::nullopt;
-    return OrbitalChoice{std::nullopt, *number};
-}
-
 std::optional<OutputKind> outputKindOf(const std::string& path)
 {
     const auto endsWith = [&path](std::string_view ending) {
@@ -161,6 +152,8 @@ std::optional<OutputKind> outputKindOf(const std::string& path)
         return OutputKind::PovRay;
     if (endsWith(".ls"))
         return OutputKind::LScript;
+    if (endsWith(".png"))
+        return OutputKind::Png;
     return std::nullopt;
 }
 
@@ -178,19 +171,29 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     std::string threshold = "0.05";
     std::string cutoff = "3.5";
     std::string bondLength = "1.6";
+    std::string surface;
+    std::string view = "best";
+    std::string size = "1200x900";
+    std::string background = "white";
+    std::string colours = "red,blue";
+    std::string opacity = "1";
+    std::string sheet;
     bool quiet = false;
 
-    CLI::App app{"Orbiscribe: draws one molecular orbital from a MOPAC output as a POV-Ray scene (.pov)\n"
-                 "or a LightWave Modeler script (.ls).",
+    CLI::App app{"Orbiscribe: draws molecular orbitals from a MOPAC output as a picture (.png, rendered by\n"
+                 "POV-Ray), a POV-Ray scene (.pov) or a LightWave Modeler script (.ls).",
                  "orbiscribe-cli"};
     app.get_formatter()->column_width(28);
     app.add_option("INPUT", input, "MOPAC output file (.mno)")->required()->type_name("FILE");
-    app.add_option("-o,--output", output, "Scene file to write; its ending (.pov or .ls) decides the format")
+    app.add_option("-o,--output", output,
+                   "File to write; its ending (.png, .pov or .ls) decides the format. With several orbitals it "
+                   "holds {mo} or {label}")
         ->required()
         ->type_name("FILE");
-    app.add_option("--mo", mo, "Orbital number (1 to 100), or homo, lumo, homo-N, lumo+N")
+    app.add_option("--mo", mo,
+                   "Orbitals: a number (1 to 100), homo, lumo, homo-N, lumo+N, ranges A..B and lists A,B,C")
         ->capture_default_str()
-        ->type_name("N|homo|lumo");
+        ->type_name("LIST");
     app.add_option("--threshold", threshold, "|psi| of the surface, any number but 0")->capture_default_str()->type_name("REAL");
     app.add_option("--cutoff", cutoff, "Cutoff radius of each atom in Angstrom, any number but 0")
         ->capture_default_str()->type_name("REAL");
@@ -206,6 +209,21 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->capture_default_str()->type_name("REAL");
     app.add_flag("--structure", settings.showStructure, "Add the molecule as balls and sticks")
         ->capture_default_str();
+    app.add_option("--surface", surface,
+                   "Surface extraction: classic (default for .pov and .ls) or smooth (default for pictures)")
+        ->type_name("classic|smooth")
+        ->check(CLI::IsMember({"classic", "smooth"}));
+    app.add_option("--view", view, "Picture view: best, x, y, z, or Euler angles A,B,C in degrees")
+        ->capture_default_str()->type_name("VIEW");
+    app.add_option("--size", size, "Picture size in pixels")->capture_default_str()->type_name("WxH");
+    app.add_option("--background", background, "Picture background: white, black or transparent")
+        ->capture_default_str()->type_name("COLOUR");
+    app.add_option("--colors", colours, "Lobe colours, positive then negative (names or #RRGGBB)")
+        ->capture_default_str()->type_name("POS,NEG");
+    app.add_option("--opacity", opacity, "Opacity of the lobes, above 0 to 1; below 1 shows the structure inside")
+        ->capture_default_str()->type_name("REAL");
+    app.add_flag("--keep-scene", settings.picture.keepScene, "Keep the framed .pov scene beside each picture");
+    app.add_option("--sheet", sheet, "Also put the run's pictures on one page, in energy order")->type_name("FILE.png");
     app.add_option("--parameters", parameters,
                    "Slater exponent file (default: the built-in PM3 table, with a warning)")
         ->type_name("FILE");
@@ -233,37 +251,95 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             return usageError(std::string(name) + ": '" + *text + "' is not a number other than 0");
         *target = *value;
     }
-    const std::optional<OrbitalChoice> orbital = parseOrbitalChoice(mo);
-    if (!orbital)
-        return usageError("--mo: '" + mo + "' is not 1 to 100, homo, lumo, homo-N or lumo+N");
+    const std::optional<std::vector<OrbitalRange>> orbitals = parseOrbitalList(mo);
+    if (!orbitals)
+        return usageError("--mo: '" + mo + "' is not a list of 1 to 100, homo, lumo, homo-N, lumo+N or ranges A..B");
     const std::optional<OutputKind> kind = outputKindOf(output);
     if (!kind)
-        return usageError("--output: '" + output + "' must end in .pov or .ls");
+        return usageError("--output: '" + output + "' must end in .png, .pov or .ls");
+    for (const std::string& message :
+         {parseViewOption(view, settings.picture), parseSizeOption(size, settings.picture),
+          parseBackgroundOption(background, settings.picture), parseColoursOption(colours, settings.picture),
+          parseOpacityOption(opacity, settings.picture)}) {
+        if (!message.empty())
+            return usageError(message);
+    }
+    if (!surface.empty())
+        settings.surface = surface == "smooth" ? SurfaceKind::Smooth : SurfaceKind::Classic;
+    if (*kind == OutputKind::LScript && settings.surface == SurfaceKind::Smooth)
+        return usageError("--surface smooth: the LScript (.ls) is written from the classic surface only");
+    if (!sheet.empty() && (*kind != OutputKind::Png || outputKindOf(sheet) != OutputKind::Png))
+        return usageError("--sheet: the sheet and the pictures it shows must be .png files");
 
+    // The input is read once, for the frontier orbitals, the checks and every conversion.
     TerminalHost host(input, output, parameters, err, progressOnTerminal && !quiet, !quiet);
-    settings.moNumber = orbital->number;
-    if (orbital->frontier) {
-        const FrontierLookup lookup = lookUpFrontierOrbital(input, *orbital->frontier);
-        if (!lookup.moNumber) {
-            host.showError(lookup.error);
-            return errorExit;
+    const InputDocument document = openInputDocument(input);
+    const auto lookUp = [&document, &input](FrontierOrbital which) {
+        return input.empty() ? lookUpFrontierOrbital(input, which) : lookUpFrontierOrbital(document, which, Spin::Alpha);
+    };
+    const ResolvedOrbitals resolved = resolveOrbitalList(*orbitals, lookUp);
+    if (!resolved.error.empty()) {
+        host.showError(resolved.error);
+        return errorExit;
+    }
+    if (resolved.numbers.size() > 1 && !namesEachOrbital(output))
+        return usageError("--output: '" + output + "' must hold {mo} or {label} to name each of the " +
+                          std::to_string(resolved.numbers.size()) + " orbitals");
+
+    const std::optional<int> homo = resolved.numbers.size() > 1 || namesEachOrbital(output) || !sheet.empty()
+                                        ? lookUp(FrontierOrbital::Homo).moNumber
+                                        : std::nullopt;
+    struct Planned {
+        int mo;
+        std::string label;
+        std::string output;
+    };
+    std::vector<Planned> planned;
+    for (int number : resolved.numbers) {
+        const std::string label = orbitalLabel(number, homo);
+        planned.push_back({number, label, expandOutputName(output, number, label)});
+    }
+    // Every orbital must load before anything is written.
+    if (planned.size() > 1) {
+        class SilentSink : public WarningSink {
+        public:
+            void showWarning(const std::string&) override {}
+        } silent;
+        const ParameterChoice parameterChoice{parameters, !parameters.empty()};
+        for (const Planned& orbital : planned) {
+            auto loaded = loadOrbitalModel(document, orbital.mo, Spin::Alpha, parameterChoice, silent);
+            if (const auto* error = std::get_if<std::string>(&loaded)) {
+                host.showError("Orbital " + std::to_string(orbital.mo) + " (" + orbital.label + "): " + *error);
+                return errorExit;
+            }
         }
-        // Counted from the frontier orbital the file names, beyond the
-        // window's 100 if the molecule has that many.
-        const long long number = static_cast<long long>(*lookup.moNumber) + orbital->number;
-        if (number < 1 || number > std::numeric_limits<std::int16_t>::max()) {
-            host.showError("There is no orbital " + std::to_string(number) + " (" + mo + ").");
-            return errorExit;
-        }
-        settings.moNumber = static_cast<int>(number);
     }
 
-    settings.outputFileName = output;
-    settings.outputKind = *kind;
-    settings.inputChosen = true;
-    settings.outputChosen = true;
-    runConversion(settings, host);
-    return host.failed() ? errorExit : 0;
+    std::vector<SheetPicture> pictures;
+    for (const Planned& orbital : planned) {
+        ConversionSettings job = settings;
+        job.moNumber = orbital.mo;
+        job.outputFileName = orbital.output;
+        job.outputKind = *kind;
+        job.inputChosen = true;
+        job.outputChosen = true;
+        host.startOutput(orbital.output);
+        runConversion(job, host, &document);
+        if (host.failed())
+            return errorExit;
+        pictures.push_back({orbital.output, orbital.label, orbital.mo, orbitalEnergy(document, orbital.mo, Spin::Alpha)});
+    }
+    if (!sheet.empty()) {
+        const std::string title = document.modern && !document.modern->title.empty()
+                                      ? document.modern->title
+                                      : std::filesystem::path(input).filename().string();
+        const std::string error = composeOrbitalSheet(sheet, title, pictures);
+        if (!error.empty()) {
+            host.showError(error);
+            return errorExit;
+        }
+    }
+    return 0;
 }
 
 } // namespace orbiscribe

@@ -26,6 +26,8 @@ public:
     // scene is then incomplete, and the job says so through its outcome.
     // Called on the thread that runs the conversion.
     virtual bool stopRequested() { return false; }
+    // Whether an outside renderer may show its own progress (on a terminal).
+    virtual bool showsRenderProgress() { return false; }
 };
 
 } // namespace orbiscribe

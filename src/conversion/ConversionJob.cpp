@@ -4,8 +4,11 @@
 #include "molecule/FrontierOrbitals.h"
 #include "outputs/CrLfStreamBuffer.h"
 #include "outputs/LscriptWriter.h"
+#include "outputs/PictureRendering.h"
 #include "outputs/PovSceneWriter.h"
+#include "surface/ClassicSurfaceCollection.h"
 #include "surface/GridBounds.h"
+#include "surface/SmoothSurfaceExtraction.h"
 
 #include <memory>
 #include <variant>
@@ -17,6 +20,39 @@ namespace {
 // Thrown from the progress callback when the host asks to stop, and caught
 // by the job once the file is closed.
 struct StopRequest {};
+
+// A picture, or the framed scene of a .pov asked for with the smooth
+// surface: the whole surface is extracted first, then written at once.
+ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHost& host, const OrbitalModel& molecule)
+{
+    const GridBounds bounds = computeGridBounds(molecule, settings.scale);
+    const ProgressCallback progress = [&host](int percent) {
+        host.setProgress(percent);
+        if (percent < 100 && host.stopRequested())
+            throw StopRequest{};
+    };
+    OrbitalSurface surface;
+    try {
+        surface = usesSmoothSurface(settings) ? extractSmoothSurface(molecule, settings, bounds, progress)
+                                              : collectClassicSurface(molecule, settings, bounds, progress);
+    } catch (const StopRequest&) {
+        host.setProgress(0);
+        host.setCalculateEnabled(true);
+        return ConversionOutcome::Stopped;
+    }
+    host.setProgress(100);
+    const std::string error = settings.outputKind == OutputKind::Png
+                                  ? renderPicture(molecule, surface, settings, host.showsRenderProgress())
+                                  : writeFramedSceneFile(settings.outputFileName, molecule, surface, settings);
+    host.setProgress(0);
+    if (!error.empty()) {
+        host.showError(error);
+        settings.outputChosen = false;
+        return ConversionOutcome::Failed;
+    }
+    host.setCalculateEnabled(true);
+    return ConversionOutcome::Done;
+}
 
 } // namespace
 
@@ -57,6 +93,9 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     OrbitalModel& molecule = std::get<OrbitalModel>(loaded);
     molecule.setScale(static_cast<float>(settings.scale));
     molecule.setCutoff(settings.cutoff);
+    if (settings.outputKind == OutputKind::Png ||
+        (settings.outputKind == OutputKind::PovRay && usesSmoothSurface(settings)))
+        return runFramedConversion(settings, host, molecule);
 
     TextFileWriter output(settings.outputFileName);
     if (!output.isOpen()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/PictureSettings.h"
 #include "inputs/Spin.h"
 
 #include <cstdint>
@@ -25,6 +26,16 @@ struct ConversionSettings {
     bool inputChosen = false;
     bool outputChosen = false;
     bool showStructure = false;
+    SurfaceKind surface = SurfaceKind::ByOutput;
+    PictureSettings picture;
 };
+
+// Whether the conversion extracts the smooth surface rather than the classic one.
+inline bool usesSmoothSurface(const ConversionSettings& settings)
+{
+    if (settings.surface != SurfaceKind::ByOutput)
+        return settings.surface == SurfaceKind::Smooth;
+    return settings.outputKind != OutputKind::PovRay && settings.outputKind != OutputKind::LScript;
+}
 
 } // namespace orbiscribe
