@@ -108,7 +108,9 @@ OrbitalSurface extractSmoothFieldSurface(const Field& field, float threshold, st
         if (k == 0 || k == nz - 1)
             return;
         const float z = coordinate(bounds.zLow, k);
-        forRowRanges(nx - 2, threads == 0 ? 1 : threads, [&](std::int64_t begin, std::int64_t end) {
+        // Threads pay off only on planes of some size.
+        const unsigned planeThreads = (nx - 2) * (ny - 2) >= 20000 && threads > 0 ? threads : 1;
+        forRowRanges(nx - 2, planeThreads, [&](std::int64_t begin, std::int64_t end) {
             for (std::int64_t i = begin + 1; i < end + 1; ++i) {
                 const float x = coordinate(bounds.xLow, i);
                 for (std::int64_t j = 1; j + 1 < ny; ++j)

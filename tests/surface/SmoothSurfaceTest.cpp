@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -190,6 +191,8 @@ struct FixtureOrbital {
     int mo;
 };
 
+void PrintTo(const FixtureOrbital& orbital, std::ostream* out) { *out << orbital.file << " MO " << orbital.mo; }
+
 class SmoothSurfaceOfFixtures : public ::testing::TestWithParam<FixtureOrbital> {};
 
 TEST_P(SmoothSurfaceOfFixtures, LobesAreClosedOutwardAndApart)
@@ -226,7 +229,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FixtureOrbital{"benzene.mno", 15}, FixtureOrbital{"benzene.mno", 16},
                       FixtureOrbital{"glycine.mno", 15}, FixtureOrbital{"glycine.mno", 16},
                       FixtureOrbital{"mopac22/formaldehyde-zmatrix.aux", 6},
-                      FixtureOrbital{"mopac22/disilane-pm6.aux", 7}, FixtureOrbital{"mopac22/halo-pm6.aux", 10}));
+                      FixtureOrbital{"mopac22/disilane-pm6.aux", 7}, FixtureOrbital{"mopac22/halo-pm6.aux", 10}),
+    [](const ::testing::TestParamInfo<FixtureOrbital>& info) {
+        std::string name = std::string(info.param.file) + "_" + std::to_string(info.param.mo);
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
 
 TEST(SmoothSurfaceOfWater, VolumeAndAreaConvergeAsTheScaleGrows)
 {
