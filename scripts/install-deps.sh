@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev fonts-liberation2        # the window
   locales                               # a comma-decimal locale for the window tests
   povray                                # renders scenes; judges them in the tests
+  clang libclang-rt-14-dev              # the libFuzzer harnesses (fuzz/)
   mopac                                 # writes data/exponents.tsv; judges the exponent table in the tests
 )
 missing=()

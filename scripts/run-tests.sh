@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test: a normal build (the window included)
-# and an AddressSanitizer + UndefinedBehaviorSanitizer build of the core.
+# Installs, builds and runs every test: a normal build (the window included),
+# the libFuzzer harnesses (clang, AddressSanitizer + UndefinedBehaviorSanitizer)
+# for FUZZ_SECONDS each (default 60), and an AddressSanitizer +
+# UndefinedBehaviorSanitizer build of the core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,6 +11,11 @@ jobs=$(nproc)
 cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBISCRIBE_BUILD_BENCHMARKS=ON
 cmake --build build/tests -j "$jobs"
 ctest --test-dir build/tests --output-on-failure -j "$jobs"
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORBISCRIBE_BUILD_FUZZERS=ON -DORBISCRIBE_BUILD_GUI=OFF -DORBISCRIBE_BUILD_TESTS=OFF
+cmake --build build/fuzz -j "$jobs"
+bash fuzz/run-fuzzers.sh build/fuzz "${FUZZ_SECONDS:-60}"
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORBISCRIBE_SANITIZE=ON -DORBISCRIBE_BUILD_GUI=OFF
 cmake --build build/sanitize -j "$jobs"

@@ -2,6 +2,7 @@
 
 #include "cli/OrbitalList.h"
 #include "cli/PictureOptions.h"
+#include "cli/StopSignals.h"
 #include "conversion/ConversionJob.h"
 #include "inputs/InputDocument.h"
 #include "inputs/OrbitalEnergies.h"
@@ -10,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -41,6 +43,9 @@ public:
     std::string outputDialogFileName() override { return output_; }
     std::string inputFileName() override { return input_; }
     std::string parametersFileName() override { return parameters_; }
+    // A stopped, failed or killed run leaves no partial scene under the name.
+    bool writesThroughTemporaryFile() override { return true; }
+    bool stopRequested() override { return receivedStopSignal() != 0; }
 
     void showError(const std::string& message) override
     {
@@ -143,6 +148,19 @@ std::optional<int> parseInteger(std::string_view text)
     return value;
 }
 
+// A whole number written as digits alone, with no sign.
+std::optional<std::uint64_t> parseDigits(std::string_view text)
+{
+    std::uint64_t value = 0;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
 std::optional<OutputKind> outputKindOf(const std::string& path)
 {
     const auto endsWith = [&path](std::string_view ending) {
@@ -178,20 +196,22 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     std::string colours = "red,blue";
     std::string opacity = "1";
     std::string sheet;
+    std::string maxPoints = std::to_string(defaultMaxLatticePoints);
+    std::string spin = "alpha";
     bool quiet = false;
 
     CLI::App app{"Orbiscribe: draws molecular orbitals from a MOPAC output as a picture (.png, rendered by\n"
                  "POV-Ray), a POV-Ray scene (.pov) or a LightWave Modeler script (.ls).",
                  "orbiscribe-cli"};
     app.get_formatter()->column_width(28);
-    app.add_option("INPUT", input, "MOPAC output file (.mno)")->required()->type_name("FILE");
+    app.add_option("INPUT", input, "MOPAC output: classic (.mno), MOPAC 2016+ (.out or .aux)")->required()->type_name("FILE");
     app.add_option("-o,--output", output,
                    "File to write; its ending (.png, .pov or .ls) decides the format. With several orbitals it "
                    "holds {mo} or {label}")
         ->required()
         ->type_name("FILE");
     app.add_option("--mo", mo,
-                   "Orbitals: a number (1 to 100), homo, lumo, homo-N, lumo+N, ranges A..B and lists A,B,C")
+                   "Orbitals: a number (from 1), homo, lumo, homo-N, lumo+N, ranges A..B and lists A,B,C")
         ->capture_default_str()
         ->type_name("LIST");
     app.add_option("--threshold", threshold, "|psi| of the surface, any number but 0")->capture_default_str()->type_name("REAL");
@@ -207,6 +227,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->check(CLI::Range(1, 100));
     app.add_option("--bond-length", bondLength, "Longest bond drawn, in Angstrom, any number but 0")
         ->capture_default_str()->type_name("REAL");
+    app.add_option("--spin", spin, "Spin set of a UHF run: alpha or beta")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"alpha", "beta"}))
+        ->type_name("alpha|beta");
     app.add_flag("--structure", settings.showStructure, "Add the molecule as balls and sticks")
         ->capture_default_str();
     app.add_option("--surface", surface,
@@ -227,6 +251,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("--parameters", parameters,
                    "Slater exponent file (default: the built-in PM3 table, with a warning)")
         ->type_name("FILE");
+    app.add_option("--max-points", maxPoints, "Largest lattice to walk, in points; larger ones are refused")
+        ->capture_default_str()->type_name("N");
     app.add_flag("-q,--quiet", quiet, "No progress bar and no warnings");
 
     const auto usageError = [&](const std::string& message) {
@@ -253,7 +279,12 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
     const std::optional<std::vector<OrbitalRange>> orbitals = parseOrbitalList(mo);
     if (!orbitals)
-        return usageError("--mo: '" + mo + "' is not a list of 1 to 100, homo, lumo, homo-N, lumo+N or ranges A..B");
+        return usageError("--mo: '" + mo + "' is not an orbital number from 1 to 32767, homo, lumo, homo-N or lumo+N");
+    const std::optional<std::uint64_t> latticeLimit = parseDigits(withoutPlusSign(maxPoints));
+    if (!latticeLimit || *latticeLimit == 0)
+        return usageError("--max-points: '" + maxPoints + "' is not a whole number of at least 1");
+    settings.maxLatticePoints = *latticeLimit;
+    settings.spin = spin == "beta" ? Spin::Beta : Spin::Alpha;
     const std::optional<OutputKind> kind = outputKindOf(output);
     if (!kind)
         return usageError("--output: '" + output + "' must end in .png, .pov or .ls");
@@ -274,11 +305,18 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     // The input is read once, for the frontier orbitals, the checks and every conversion.
     TerminalHost host(input, output, parameters, err, progressOnTerminal && !quiet, !quiet);
     const InputDocument document = openInputDocument(input);
-    const auto lookUp = [&document, &input](FrontierOrbital which) {
-        return input.empty() ? lookUpFrontierOrbital(input, which) : lookUpFrontierOrbital(document, which, Spin::Alpha);
+    const auto lookUp = [&document, &settings](FrontierOrbital which) {
+        return lookUpFrontierOrbital(document, which, settings.spin);
     };
-    const ResolvedOrbitals resolved = resolveOrbitalList(*orbitals, lookUp);
+    // A MOPAC 2016+ file says how many orbitals it has; a classic one is
+    // bounded by the orbital numbers the reader takes.
+    int lastOrbital = std::numeric_limits<std::int16_t>::max();
+    if (document.modern && document.modern->orbitalCount > 0)
+        lastOrbital = std::min(lastOrbital, document.modern->orbitalCount);
+    const ResolvedOrbitals resolved = resolveOrbitalList(*orbitals, lookUp, lastOrbital);
     if (!resolved.error.empty()) {
+        if (resolved.outOfRange)
+            return usageError("--mo: " + resolved.error);
         host.showError(resolved.error);
         return errorExit;
     }
@@ -307,7 +345,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         } silent;
         const ParameterChoice parameterChoice{parameters, !parameters.empty()};
         for (const Planned& orbital : planned) {
-            auto loaded = loadOrbitalModel(document, orbital.mo, Spin::Alpha, parameterChoice, silent);
+            auto loaded = loadOrbitalModel(document, orbital.mo, settings.spin, parameterChoice, silent);
             if (const auto* error = std::get_if<std::string>(&loaded)) {
                 host.showError("Orbital " + std::to_string(orbital.mo) + " (" + orbital.label + "): " + *error);
                 return errorExit;
@@ -325,9 +363,13 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         job.outputChosen = true;
         host.startOutput(orbital.output);
         runConversion(job, host, &document);
+        // Stopped by a signal: the temporary scene is gone; exit as the shell
+        // reports a process that the signal ended (130 for SIGINT, 143 for SIGTERM).
+        if (const int signalNumber = receivedStopSignal(); signalNumber != 0)
+            return 128 + signalNumber;
         if (host.failed())
             return errorExit;
-        pictures.push_back({orbital.output, orbital.label, orbital.mo, orbitalEnergy(document, orbital.mo, Spin::Alpha)});
+        pictures.push_back({orbital.output, orbital.label, orbital.mo, orbitalEnergy(document, orbital.mo, settings.spin)});
     }
     if (!sheet.empty()) {
         const std::string title = document.modern && !document.modern->title.empty()

@@ -29,6 +29,18 @@ std::string_view withoutPlusSign(std::string_view text)
     return text;
 }
 
+std::optional<std::uint64_t> parseDigits(std::string_view text)
+{
+    std::uint64_t value = 0;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 std::optional<OrbitalChoice> parseOrbitalChoice(const std::string& text)
@@ -40,15 +52,18 @@ std::optional<OrbitalChoice> parseOrbitalChoice(const std::string& text)
         const std::string_view rest = std::string_view(text).substr(prefix.size());
         if (rest.empty())
             return OrbitalChoice{which, 0, text};
-        if (rest.size() < 2 || (rest[0] != '+' && rest[0] != '-'))
+        if (rest[0] != '+' && rest[0] != '-')
             return std::nullopt;
-        const std::optional<int> offset = parseInteger(rest.substr(1));
-        if (!offset || *offset > 1000)
+        // Any offset beyond every orbital count is refused once the frontier
+        // orbital is known; this bound only keeps the sum in range.
+        const std::optional<std::uint64_t> offset = parseDigits(rest.substr(1));
+        if (!offset || *offset > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
             return std::nullopt;
-        return OrbitalChoice{which, rest[0] == '-' ? -*offset : *offset, text};
+        const auto magnitude = static_cast<long long>(*offset);
+        return OrbitalChoice{which, rest[0] == '-' ? -magnitude : magnitude, text};
     }
     const std::optional<int> number = parseInteger(withoutPlusSign(text));
-    if (!number || *number < 1 || *number > 100)
+    if (!number || *number < 1 || *number > std::numeric_limits<std::int16_t>::max())
         return std::nullopt;
     return OrbitalChoice{std::nullopt, *number, text};
 }
@@ -81,13 +96,13 @@ std::optional<std::vector<OrbitalRange>> parseOrbitalList(const std::string& tex
 }
 
 ResolvedOrbitals resolveOrbitalList(const std::vector<OrbitalRange>& list,
-                                    const std::function<FrontierLookup(FrontierOrbital)>& lookUp)
+                                    const std::function<FrontierLookup(FrontierOrbital)>& lookUp, int lastOrbital)
 {
     std::map<FrontierOrbital, FrontierLookup> looked;
     ResolvedOrbitals result;
     const auto resolve = [&](const OrbitalChoice& choice) -> std::optional<int> {
         if (!choice.frontier)
-            return choice.number;
+            return static_cast<int>(choice.number);
         auto found = looked.find(*choice.frontier);
         if (found == looked.end())
             found = looked.emplace(*choice.frontier, lookUp(*choice.frontier)).first;
@@ -98,8 +113,10 @@ ResolvedOrbitals resolveOrbitalList(const std::vector<OrbitalRange>& list,
         // Counted from the frontier orbital the file names, beyond 100 if
         // the molecule has that many.
         const long long number = static_cast<long long>(*found->second.moNumber) + choice.number;
-        if (number < 1 || number > std::numeric_limits<std::int16_t>::max()) {
-            result.error = "There is no orbital " + std::to_string(number) + " (" + choice.text + ").";
+        if (number < 1 || number > lastOrbital) {
+            result.error = "'" + choice.text + "' is orbital " + std::to_string(number) +
+                           ", outside the orbitals 1 to " + std::to_string(lastOrbital) + " that can be drawn";
+            result.outOfRange = true;
             return std::nullopt;
         }
         return static_cast<int>(number);
@@ -108,10 +125,10 @@ ResolvedOrbitals resolveOrbitalList(const std::vector<OrbitalRange>& list,
     for (const OrbitalRange& range : list) {
         const std::optional<int> first = resolve(range.first);
         if (!first)
-            return {{}, result.error};
+            return {{}, result.error, result.outOfRange};
         const std::optional<int> last = resolve(range.last);
         if (!last)
-            return {{}, result.error};
+            return {{}, result.error, result.outOfRange};
         for (int mo = std::min(*first, *last); mo <= std::max(*first, *last); ++mo)
             numbers.insert(mo);
     }

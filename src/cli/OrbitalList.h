@@ -9,11 +9,13 @@
 
 namespace orbiscribe {
 
-// One orbital as written: a number from 1 to 100, or homo/lumo with an
-// optional +N or -N.
+// One orbital as written: a number from 1 to 32767, or homo/lumo with an
+// optional offset of one sign and digits ("homo-1", "lumo+2"; never
+// "homo--1" or "homo+-1"). (The window stops at 100; a MOPAC 2016+ file may
+// well hold more orbitals.)
 struct OrbitalChoice {
     std::optional<FrontierOrbital> frontier; // counted from the HOMO or LUMO
-    int number = 1;                          // the orbital, or the offset from the frontier one
+    long long number = 1;                         // the orbital, or the offset from the frontier one
     std::string text;                        // as written, for messages
 };
 
@@ -32,12 +34,14 @@ std::optional<std::vector<OrbitalRange>> parseOrbitalList(const std::string& tex
 struct ResolvedOrbitals {
     std::vector<int> numbers; // ascending, each once
     std::string error;        // set when an orbital cannot be named
+    bool outOfRange = false;  // the error is an orbital outside 1..lastOrbital
 };
 
 // The absolute orbital numbers of the list; frontier orbitals are looked up
-// (once each) through `lookUp`. A range may be written either way round.
+// (once each) through `lookUp`, and must lie in 1..lastOrbital. A range may
+// be written either way round.
 ResolvedOrbitals resolveOrbitalList(const std::vector<OrbitalRange>& list,
-                                    const std::function<FrontierLookup(FrontierOrbital)>& lookUp);
+                                    const std::function<FrontierLookup(FrontierOrbital)>& lookUp, int lastOrbital);
 
 // "HOMO", "HOMO-1", "LUMO", "LUMO+2" counted from the HOMO's number, or the
 // number itself where no HOMO is known.

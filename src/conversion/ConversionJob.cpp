@@ -6,10 +6,13 @@
 #include "outputs/LscriptWriter.h"
 #include "outputs/PictureRendering.h"
 #include "outputs/PovSceneWriter.h"
+#include "outputs/SameFile.h"
 #include "surface/ClassicSurfaceCollection.h"
 #include "surface/GridBounds.h"
+#include "surface/LatticeLimits.h"
 #include "surface/SmoothSurfaceExtraction.h"
 
+#include <charconv>
 #include <memory>
 #include <variant>
 
@@ -20,6 +23,39 @@ namespace {
 // Thrown from the progress callback when the host asks to stop, and caught
 // by the job once the file is closed.
 struct StopRequest {};
+
+// Seven significant digits, locale-free.
+std::string numberText(float value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7);
+    return std::string(text, result.ptr);
+}
+
+// Why an output named `output` would destroy one of the job's own inputs, or empty.
+std::string outputOverwritesInput(const std::string& output, const std::string& input, const std::string& parameters)
+{
+    if (namesSameFile(output, input))
+        return "The output file " + output + " is the input file " + input +
+               "; writing it would destroy the input. Choose another output file.";
+    if (namesSameFile(output, parameters))
+        return "The output file " + output + " is the parameter file " + parameters +
+               "; writing it would destroy the parameters. Choose another output file.";
+    return {};
+}
+
+// The warning for a scene without a single triangle, or empty when it has some.
+std::string emptySurfaceWarning(const SurfaceSummary& summary, const ConversionSettings& settings)
+{
+    if (summary.triangleCount > 0)
+        return {};
+    std::string message = "The surface has no triangle: |psi| never crosses the threshold " +
+                          numberText(settings.threshold) + " on the lattice (the largest |psi| there is " +
+                          numberText(summary.largestMagnitude) + ").";
+    if (settings.outputKind == OutputKind::PovRay)
+        message += " POV-Ray will refuse the scene's empty mesh.";
+    return message;
+}
 
 // A picture, or the framed scene of a .pov asked for with the smooth
 // surface: the whole surface is extracted first, then written at once.
@@ -76,6 +112,14 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
         settings.inputChosen = false;
         return ConversionOutcome::Failed;
     }
+    // Compared as files, before anything is opened: truncating the output
+    // must never destroy the MOPAC output or the parameters.
+    if (const std::string clash = outputOverwritesInput(settings.outputFileName, inputPath, host.parametersFileName());
+        !clash.empty()) {
+        host.showError(clash);
+        settings.outputChosen = false;
+        return ConversionOutcome::Failed;
+    }
 
     InputDocument opened;
     if (!input) {
@@ -93,29 +137,44 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     OrbitalModel& molecule = std::get<OrbitalModel>(loaded);
     molecule.setScale(static_cast<float>(settings.scale));
     molecule.setCutoff(settings.cutoff);
+
+    // A far-flung coordinate must not start a walk of hours: refused here,
+    // with the atom named. The settings can be changed and tried again.
+    const std::vector<LatticeAtom> atoms = latticeAtoms(molecule);
+    std::string latticeProblem = checkGridCoordinates(atoms, settings.scale);
+    const GridBounds bounds = computeGridBounds(molecule, settings.scale);
+    if (latticeProblem.empty())
+        latticeProblem = checkLatticeSize(atoms, bounds, settings.scale, settings.maxLatticePoints);
+    if (!latticeProblem.empty()) {
+        host.showError(latticeProblem);
+        host.setCalculateEnabled(true);
+        return ConversionOutcome::Failed;
+    }
     if (settings.outputKind == OutputKind::Png ||
         (settings.outputKind == OutputKind::PovRay && usesSmoothSurface(settings)))
         return runFramedConversion(settings, host, molecule);
 
-    TextFileWriter output(settings.outputFileName);
+    TextFileWriter output(settings.outputFileName, host.writesThroughTemporaryFile()
+                                                       ? OutputWriting::ThroughTemporaryFile
+                                                       : OutputWriting::InPlace);
     if (!output.isOpen()) {
         host.showError(cannotOpenOutputMessage);
         settings.outputChosen = false;
         return ConversionOutcome::Failed;
     }
-    const GridBounds bounds = computeGridBounds(molecule, settings.scale);
     const ProgressCallback progress = [&host](int percent) {
         host.setProgress(percent);
         if (percent < 100 && host.stopRequested())
             throw StopRequest{};
     };
+    SurfaceSummary summary;
     try {
         if (settings.outputKind == OutputKind::PovRay)
-            writePovRayScene(output.stream(), molecule, settings, bounds, progress);
+            summary = writePovRayScene(output.stream(), molecule, settings, bounds, progress);
         else
-            writeLscriptScene(output.stream(), molecule, settings, bounds, progress);
+            summary = writeLscriptScene(output.stream(), molecule, settings, bounds, progress);
     } catch (const StopRequest&) {
-        output.close();
+        output.abandon();
         host.setProgress(0);
         host.setCalculateEnabled(true);
         return ConversionOutcome::Stopped;
@@ -130,6 +189,9 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
         return ConversionOutcome::Failed;
     }
     host.setProgress(0);
+    // The scene keeps its classic bytes, but an empty mesh is no picture.
+    if (const std::string warning = emptySurfaceWarning(summary, settings); !warning.empty())
+        host.showWarning(warning);
     host.setCalculateEnabled(true);
     return ConversionOutcome::Done;
 }

@@ -15,7 +15,8 @@ inline constexpr const char* cannotWriteOutputMessage = "Cannot write output fil
 enum class ConversionOutcome {
     Done,    // the scene is complete and closed
     Failed,  // an error was shown through the host
-    Stopped, // the host asked to stop; the scene is incomplete (closed)
+    Stopped, // the host asked to stop; the scene is incomplete (closed), or
+             // removed when it was written through a temporary file
 };
 
 // One conversion from the chosen MOPAC output to the closed scene file.

@@ -8,6 +8,12 @@
 
 namespace orbiscribe {
 
+// The most lattice points a job may have unless the user raises the limit
+// (--max-points): 2^36, a cube of 4096 points a side, that is 41 Angstrom at
+// scale 100. A compact 200-atom molecule (about 20 Angstrom across, 23 with
+// the margins) needs 1.2e10 points at scale 100 and stays well below it.
+inline constexpr std::uint64_t defaultMaxLatticePoints = std::uint64_t{1} << 36;
+
 // The classic scenes keep their numbers; the others follow.
 enum class OutputKind : std::int32_t { PovRay = 0, LScript = 1, Png, Gltf, Obj, Ply, Cube };
 
@@ -28,6 +34,7 @@ struct ConversionSettings {
     bool showStructure = false;
     SurfaceKind surface = SurfaceKind::ByOutput;
     PictureSettings picture;
+    std::uint64_t maxLatticePoints = defaultMaxLatticePoints; // larger lattices are refused
 };
 
 // Whether the conversion extracts the smooth surface rather than the classic one.

@@ -2,6 +2,7 @@
 
 #include "conversion/ConversionJob.h"
 #include "gui/WindowRules.h"
+#include "inputs/InputDocument.h"
 #include "molecule/FrontierOrbitals.h"
 
 #include <QFont>
@@ -20,7 +21,7 @@ constexpr int upDownMinimum = 1;
 constexpr int upDownMaximum = 100;
 
 constexpr const char* parametersFilter = "Text (*.txt)|*.txt";
-constexpr const char* inputFilter = "MOPAC output (*.mno)|*.mno";
+constexpr const char* inputFilter = "MOPAC output (*.mno)|*.mno|MOPAC 2016+ output (*.out *.aux)|*.out;*.aux";
 constexpr const char* outputFilter = "POV-Ray Scene File (*.pov)|*.pov|LScript (*.ls)|*.ls";
 
 // An 8-point sans-serif at 96 pixels per inch, given in pixels so that the
@@ -171,8 +172,11 @@ void TForm1::FormCreate()
 
 void TForm1::ParametersButtonClick()
 {
-    // Only the dialog's name matters; the conversion reads it later.
-    ParametersDialog.execute();
+    // Only the dialog's name matters; the conversion reads it later. A file
+    // picked here also overrides the built-in exponents of MOPAC 2016+ files;
+    // the proposed pm3r.txt applies to classic files only.
+    if (ParametersDialog.execute())
+        parametersChosen_ = true;
 }
 
 void TForm1::InButtonClick()
@@ -209,7 +213,7 @@ void TForm1::HOMOButtonClick(const vcl::TSpeedButton* sender)
 {
     const FrontierOrbital which = sender == &LUMOButton ? FrontierOrbital::Lumo
                                                         : FrontierOrbital::Homo;
-    const FrontierLookup lookup = lookUpFrontierOrbital(InputDialog.fileName, which);
+    const FrontierLookup lookup = lookUpFrontierOrbital(openInputDocument(InputDialog.fileName), which, Spin::Alpha);
     if (!lookup.moNumber) {
         showError(lookup.error);
         return;
@@ -234,6 +238,7 @@ void TForm1::setCalculateEnabled(bool enabled) { CalcButton.setEnabled(enabled);
 std::string TForm1::outputDialogFileName() { return OutputDialog.fileName; }
 std::string TForm1::inputFileName() { return InputDialog.fileName; }
 std::string TForm1::parametersFileName() { return ParametersDialog.fileName; }
+bool TForm1::parametersChosen() { return parametersChosen_ && !ParametersDialog.fileName.empty(); }
 
 void TForm1::showError(const std::string& message)
 {

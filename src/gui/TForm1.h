@@ -75,6 +75,7 @@ public:
     std::string outputDialogFileName() override;
     std::string inputFileName() override;
     std::string parametersFileName() override;
+    bool parametersChosen() override;
     void showError(const std::string& message) override;
     void showWarning(const std::string& message) override;
     void setProgress(int percent) override;
@@ -88,6 +89,7 @@ private:
     void arrangeTabOrder();
 
     ConversionSettings settings_;
+    bool parametersChosen_ = false;
 };
 
 } // namespace orbiscribe

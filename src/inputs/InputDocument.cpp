@@ -25,6 +25,7 @@ InputDocument openInputDocument(const std::string& path)
     InputFileText file = readInputFile(path);
     if (!file.ok()) {
         document.readError = std::move(file.error);
+        document.readProblem = file.problem;
         return document;
     }
     document.text = std::move(file.text);
@@ -44,8 +45,11 @@ FrontierLookup lookUpFrontierOrbital(const InputDocument& document, FrontierOrbi
 {
     if (document.path.empty())
         return {std::nullopt, noInputFileMessage};
+    // A file that cannot be opened keeps the classic message; a directory, a
+    // device, a binary or an oversized file is named.
     if (!document.readError.empty())
-        return {std::nullopt, frontierNotFoundMessage};
+        return {std::nullopt, document.readProblem == InputFileProblem::CannotOpen ? std::string(frontierNotFoundMessage)
+                                                                                   : document.readError};
     if (document.layout == InputLayout::Classic) {
         std::istringstream in(document.text);
         return frontierFromFilledLevels(findFilledLevels(in), which);
@@ -65,7 +69,8 @@ std::variant<OrbitalModel, std::string> loadOrbitalModel(const InputDocument& do
         // The molecule is large (fixed-capacity arrays) and lives for this call only.
         const auto molecule = std::make_unique<Molecule>(parameters.path, warnings);
         if (!document.readError.empty())
-            return std::string(classicInputError);
+            return document.readProblem == InputFileProblem::CannotOpen ? std::string(classicInputError)
+                                                                        : document.readError;
         std::istringstream in(document.text);
         if (!molecule->readMopacOutput(in, static_cast<std::int16_t>(moNumber)))
             return std::string(classicInputError);
@@ -76,8 +81,9 @@ std::variant<OrbitalModel, std::string> loadOrbitalModel(const InputDocument& do
     std::optional<BasisParameters> table;
     if (parameters.chosen && !parameters.path.empty()) {
         table.emplace();
-        if (!table->loadFile(parameters.path))
-            return "Cannot read the parameter file " + parameters.path + ".";
+        std::string refusal;
+        if (!table->loadFile(parameters.path, &refusal))
+            return refusal.empty() ? "Cannot read the parameter file " + parameters.path + "." : refusal;
     }
     return buildOrbitalModel(*document.modern, document.path, moNumber, spin, table ? &*table : nullptr);
 }

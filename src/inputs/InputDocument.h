@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inputs/InputFile.h"
 #include "inputs/InputLayout.h"
 #include "inputs/MopacOrbitals.h"
 #include "molecule/FrontierOrbitals.h"
@@ -18,6 +19,7 @@ namespace orbiscribe {
 struct InputDocument {
     std::string path;
     std::string readError;  // the file could not be read at all
+    InputFileProblem readProblem = InputFileProblem::None; // why, when it could not
     std::string parseError; // a MOPAC 2016+ file that does not fit its layout
     std::string text;
     InputLayout layout = InputLayout::Classic;

@@ -4,8 +4,27 @@
 
 namespace orbiscribe {
 
-enum class InputLayout { Classic, MopacOut, MopacAux };
+// The layouts of MOPAC output that the program reads.
+enum class InputLayout {
+    Classic,  // MOPAC 6/7 output: "ROOT NO." blocks six orbitals wide
+    MopacOut, // MOPAC 2016 and later, the .out file
+    MopacAux, // MOPAC 2016 and later, the .aux file
+};
 
+// Tells the layout from the text alone, never from the file's name.
+//
+// MopacAux: the first line with text is "START OF MOPAC PROGRAM" or "START OF
+// MOPAC FILE", or a line starts with the key " MOPAC_VERSION=" or
+// " AO_ATOMINDEX[" (keys an .out never writes at the start of a line).
+//
+// Otherwise the block after the last eigenvector title (a line whose trimmed
+// text is EIGENVECTORS, ALPHA EIGENVECTORS or BETA EIGENVECTORS) decides: its
+// first line with text begins "ROOT NO." in the classic layout and "Root No."
+// in today's. The banner alone decides nothing, since a classic file may keep
+// the preamble of a newer MOPAC. Only when there is no such block (a run
+// without eigenvectors, a MOZYME run, a file cut short after the title) is the
+// file MopacOut if it carries the banner of MOPAC 2016 or later ("MOPAC v22",
+// "MOPAC2016"), so that its reader can say what is missing; else Classic.
 InputLayout detectInputLayout(std::string_view text);
 
 } // namespace orbiscribe

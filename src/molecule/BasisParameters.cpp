@@ -1,12 +1,13 @@
 #include "molecule/BasisParameters.h"
 
+#include "inputs/InputFile.h"
 #include "molecule/WordReading.h"
 #include "orbital/SlaterNormalisation.h"
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <locale>
+#include <sstream>
 
 namespace orbiscribe {
 
@@ -53,10 +54,24 @@ void BasisParameters::resetDefaultWarningFlag()
 
 bool BasisParameters::loadFile(const std::string& path)
 {
-    std::ifstream in;
-    if (!path.empty())
-        in.open(path);
-    if (in.good() && loadFrom(in))
+    return loadFile(path, nullptr);
+}
+
+bool BasisParameters::loadFile(const std::string& path, std::string* refusal)
+{
+    elementCount = 0;
+    if (path.empty())
+        return false;
+    const InputFileText file = readInputFile(path);
+    if (!file.ok()) {
+        // A directory, a device, a huge or binary file: most likely a wrong
+        // path, which the caller may want to name.
+        if (refusal && file.problem != InputFileProblem::CannotOpen)
+            *refusal = file.error;
+        return false;
+    }
+    std::istringstream in(file.text);
+    if (loadFrom(in))
         return true;
     elementCount = 0;
     return false;
@@ -66,11 +81,15 @@ bool BasisParameters::load(const std::string& path, WarningSink& warnings)
 {
     // A file that opens but does not follow the format is refused as a
     // whole, exactly like a file that cannot be opened: a half-filled table
-    // would only fail later, less clearly.
-    if (loadFile(path)) {
+    // would only fail later, less clearly. One that is not a text file at
+    // all is refused too, and the user learns why before the usual warning.
+    std::string refusal;
+    if (loadFile(path, &refusal)) {
         defaultWarningFlag = false;
         return true;
     }
+    if (!refusal.empty())
+        warnings.showWarning(refusal);
     if (!defaultWarningFlag) {
         warnings.showWarning(defaultParametersWarning);
         defaultWarningFlag = true;

@@ -27,11 +27,16 @@ public:
 
     // Fills the table from the file at `path`; never fails. A file that cannot
     // be opened, or that does not follow the format, gives the built-in table
-    // (and false).
+    // (and false). So does one that readInputFile refuses (a directory, a
+    // device, a file too large or binary), with a warning that says why
+    // before the usual one.
     bool load(const std::string& path, WarningSink& warnings);
     // Fills the table from the file at `path`, nothing else: no built-in
-    // table, no warning. False (and an empty table) when it cannot.
+    // table, no warning. False (and an empty table) when it cannot; then
+    // `refusal`, when given, receives readInputFile's message for a path
+    // that is not a readable text file (a directory, a device, ...).
     bool loadFile(const std::string& path);
+    bool loadFile(const std::string& path, std::string* refusal);
 
     // Index of the first entry whose symbol equals `symbol`, or -1.
     int findElement(std::string_view symbol) const;

@@ -1,19 +1,21 @@
 #include "molecule/FrontierOrbitals.h"
 
+#include "inputs/InputFile.h"
 #include "molecule/WordReading.h"
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
 #include <locale>
+#include <sstream>
 
 namespace orbiscribe {
 
 std::optional<int> findFilledLevels(const std::string& path)
 {
-    std::ifstream in;
-    if (!path.empty())
-        in.open(path);
+    const InputFileText file = readInputFile(path);
+    if (!file.ok())
+        return std::nullopt;
+    std::istringstream in(file.text);
     return findFilledLevels(in);
 }
 
@@ -41,7 +43,13 @@ FrontierLookup lookUpFrontierOrbital(const std::string& path, FrontierOrbital wh
 {
     if (path.empty())
         return {std::nullopt, noInputFileMessage};
-    return frontierFromFilledLevels(findFilledLevels(path), which);
+    const InputFileText file = readInputFile(path);
+    if (file.problem == InputFileProblem::CannotOpen)
+        return {std::nullopt, frontierNotFoundMessage};
+    if (!file.ok())
+        return {std::nullopt, file.error};
+    std::istringstream in(file.text);
+    return frontierFromFilledLevels(findFilledLevels(in), which);
 }
 
 FrontierLookup frontierFromFilledLevels(std::optional<int> levels, FrontierOrbital which)

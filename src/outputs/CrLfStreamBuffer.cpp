@@ -1,6 +1,14 @@
 #include "outputs/CrLfStreamBuffer.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orbiscribe {
 
@@ -64,13 +72,95 @@ int CrLfStreamBuffer::sync()
     return target_.pubsync();
 }
 
-TextFileWriter::TextFileWriter(const std::string& path)
+namespace {
+
+// The name a temporary file replaces: a symbolic link's target, so that the
+// link survives. Empty when the output must be written in place: it stands
+// for a device, a FIFO or a folder, or is a link that leads nowhere.
+std::string replacedPath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status link = std::filesystem::symlink_status(path, error);
+    if (link.type() == std::filesystem::file_type::not_found)
+        return path;
+    const std::filesystem::path target = std::filesystem::is_symlink(link) ? std::filesystem::canonical(path, error)
+                                                                           : std::filesystem::path(path);
+    if (error || !std::filesystem::is_regular_file(target, error))
+        return {};
+    return target.string();
+}
+
+// Creates a new, empty file beside `path` under a hidden, unused name, with
+// the permissions of the file it replaces (or those a new file would get).
+std::string createTemporaryBeside(const std::string& path)
+{
+    const std::filesystem::path finalPath(path);
+    const std::filesystem::path folder = finalPath.parent_path();
+    const std::string stem = "." + finalPath.filename().string() + ".";
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = stem;
+        for (int i = 0; i < 6; ++i)
+            name += letters[pick(random)];
+        const std::string candidate = (folder / name).string();
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        struct stat replaced {};
+        if (::stat(path.c_str(), &replaced) == 0)
+            ::fchmod(fd, replaced.st_mode & 07777);
+        ::close(fd);
+        return candidate;
+    }
+    return {};
+}
+
+// Forces the file's bytes to the disk, so that a crash after the rename
+// cannot leave an empty file under the final name.
+bool syncToDisk(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+} // namespace
+
+TextFileWriter::TextFileWriter(const std::string& path, OutputWriting writing)
     : lineEnds_(file_)
     , stream_(&lineEnds_)
+    , finalPath_(path)
 {
+    std::string openedPath = path;
+    if (writing == OutputWriting::ThroughTemporaryFile) {
+        if (std::string replaced = replacedPath(path); !replaced.empty()) {
+            finalPath_ = std::move(replaced);
+            temporaryPath_ = createTemporaryBeside(finalPath_);
+            if (temporaryPath_.empty()) {
+                stream_.setstate(std::ios::failbit);
+                return;
+            }
+            openedPath = temporaryPath_;
+        }
+    }
     // Binary, so that no platform adds line-end conversions of its own.
-    if (!file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary))
+    if (!file_.open(openedPath, std::ios::out | std::ios::trunc | std::ios::binary)) {
         stream_.setstate(std::ios::failbit);
+        removeTemporaryFile();
+    }
+}
+
+TextFileWriter::~TextFileWriter()
+{
+    if (!temporaryPath_.empty())
+        abandon();
 }
 
 bool TextFileWriter::isOpen() const
@@ -84,7 +174,35 @@ bool TextFileWriter::close()
         return false;
     stream_.flush();
     const bool closed = file_.close() != nullptr;
-    return closed && !stream_.fail();
+    bool written = closed && !stream_.fail();
+    if (!temporaryPath_.empty()) {
+        written = written && syncToDisk(temporaryPath_) &&
+                  std::rename(temporaryPath_.c_str(), finalPath_.c_str()) == 0;
+        if (written)
+            temporaryPath_.clear();
+        else
+            removeTemporaryFile();
+    }
+    return written;
+}
+
+void TextFileWriter::abandon()
+{
+    if (file_.is_open()) {
+        stream_.flush();
+        file_.close();
+    }
+    removeTemporaryFile();
+}
+
+void TextFileWriter::removeTemporaryFile()
+{
+    if (temporaryPath_.empty())
+        return;
+    if (file_.is_open())
+        file_.close();
+    std::remove(temporaryPath_.c_str());
+    temporaryPath_.clear();
 }
 
 } // namespace orbiscribe

@@ -24,23 +24,50 @@ private:
     std::streambuf& target_;
 };
 
-// An output file written as text: truncated or created on opening, CR LF line ends.
+// How an output file reaches its name.
+enum class OutputWriting {
+    // Truncated or created on opening and written where it stands: an
+    // interrupted run leaves what it had written (the window's way).
+    InPlace,
+    // Written beside it, in the same folder, under a hidden temporary name
+    // (".scene.pov.XXXXXX") and renamed into place once complete: a failed,
+    // stopped or killed run never leaves a partial file under the name, and
+    // an earlier file of that name survives. A name that stands for a device
+    // or a FIFO is written in place, as nothing can be renamed over those; a
+    // symbolic link is followed, so the file it points at is replaced.
+    ThroughTemporaryFile,
+};
+
+// An output file written as text, with CR LF line ends.
 class TextFileWriter {
 public:
-    explicit TextFileWriter(const std::string& path);
+    explicit TextFileWriter(const std::string& path, OutputWriting writing = OutputWriting::InPlace);
     TextFileWriter(const TextFileWriter&) = delete;
     TextFileWriter& operator=(const TextFileWriter&) = delete;
+    // An unfinished temporary file is removed.
+    ~TextFileWriter();
 
     // False when the file could not be opened.
     bool isOpen() const;
     std::ostream& stream() { return stream_; }
-    // Flushes and closes; false when any write, the flush or the close failed.
+    // Flushes and closes, and renames a temporary file into place; false when
+    // any write, the flush, the close or the rename failed (a temporary file
+    // is then removed).
     bool close();
+    // Ends an incomplete output: a file written in place is closed as it
+    // stands, a temporary file is removed.
+    void abandon();
+    // The temporary file being written, or empty.
+    const std::string& temporaryPath() const { return temporaryPath_; }
 
 private:
+    void removeTemporaryFile();
+
     std::filebuf file_;
     CrLfStreamBuffer lineEnds_;
     std::ostream stream_;
+    std::string finalPath_;
+    std::string temporaryPath_;
 };
 
 } // namespace orbiscribe

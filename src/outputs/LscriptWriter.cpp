@@ -213,19 +213,21 @@ void LscriptWriter::finish()
     out_ << "}\n";
 }
 
-void writeLscriptScene(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings,
-                       const GridBounds& bounds, const ProgressCallback& progress)
+SurfaceSummary writeLscriptScene(std::ostream& out, const OrbitalModel& molecule,
+                                 const ConversionSettings& settings, const GridBounds& bounds,
+                                 const ProgressCallback& progress)
 {
     LscriptWriter writer(out, molecule, settings);
     writer.writeHeader();
     writer.writeSectionHeads();
-    extractIsosurface(molecule, settings, bounds, writer.buffers(), progress);
+    const SurfaceSummary summary = extractIsosurface(molecule, settings, bounds, writer.buffers(), progress);
     if (progress)
         progress(100);
     writer.writeStructure();
     writer.writePoints();
     writer.writePolygons();
     writer.finish();
+    return summary;
 }
 
 } // namespace orbiscribe

@@ -34,7 +34,9 @@ private:
 };
 
 // The whole LScript path of a conversion, from the first line to the last.
-void writeLscriptScene(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings,
-                       const GridBounds& bounds, const ProgressCallback& progress);
+// Returns what the extraction found.
+SurfaceSummary writeLscriptScene(std::ostream& out, const OrbitalModel& molecule,
+                                 const ConversionSettings& settings, const GridBounds& bounds,
+                                 const ProgressCallback& progress);
 
 } // namespace orbiscribe

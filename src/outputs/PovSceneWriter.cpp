@@ -141,7 +141,8 @@ void PovSceneWriter::onTriangle(const SurfaceTriangle& triangle)
 
 // Known limit: a surface without triangles leaves "mesh{}", which POV-Ray
 // refuses to parse ("No triangles in triangle mesh"). The scene layout is
-// kept as it is; such a scene has nothing to show anyway.
+// kept as it is; such a scene has nothing to show anyway, and the job warns
+// with the threshold and the largest |psi| on the lattice.
 void PovSceneWriter::closeMesh()
 {
     out_.write("}\n", 2);
@@ -199,17 +200,19 @@ void PovSceneWriter::writeCameraAndObjects()
         text << "object { Mol translate <0,0," << distance << "> }\n";
 }
 
-void writePovRayScene(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings,
-                      const GridBounds& bounds, const ProgressCallback& progress)
+SurfaceSummary writePovRayScene(std::ostream& out, const OrbitalModel& molecule,
+                                const ConversionSettings& settings, const GridBounds& bounds,
+                                const ProgressCallback& progress)
 {
     PovSceneWriter writer(out, molecule, settings);
     writer.writeHeader();
-    extractIsosurface(molecule, settings, bounds, writer, progress);
+    const SurfaceSummary summary = extractIsosurface(molecule, settings, bounds, writer, progress);
     writer.closeMesh();
     if (progress)
         progress(100);
     writer.writeStructure();
     writer.writeCameraAndObjects();
+    return summary;
 }
 
 } // namespace orbiscribe

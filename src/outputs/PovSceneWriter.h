@@ -33,7 +33,9 @@ private:
 };
 
 // The whole POV-Ray path of a conversion, from the first line to the last.
-void writePovRayScene(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings,
-                      const GridBounds& bounds, const ProgressCallback& progress);
+// Returns what the extraction found.
+SurfaceSummary writePovRayScene(std::ostream& out, const OrbitalModel& molecule,
+                                const ConversionSettings& settings, const GridBounds& bounds,
+                                const ProgressCallback& progress);
 
 } // namespace orbiscribe

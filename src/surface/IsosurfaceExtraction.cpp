@@ -20,16 +20,16 @@ Point3 surfaceGradient(const OrbitalModel& molecule, Point3 point) {
     return fieldGradient(OrbitalField{molecule}, point, baseValue);
 }
 
-void extractIsosurface(const OrbitalModel& molecule, const ConversionSettings& settings,
-                       const GridBounds& bounds, TriangleConsumer& consumer,
-                       const ProgressCallback& progress) {
+SurfaceSummary extractIsosurface(const OrbitalModel& molecule, const ConversionSettings& settings,
+                                 const GridBounds& bounds, TriangleConsumer& consumer,
+                                 const ProgressCallback& progress) {
     const OrbitalField field{molecule};
-    extractFieldSurface(field, settings.threshold, settings.level, bounds, consumer,
-                        [&progress](int percent) {
-                            if (progress) {
-                                progress(percent);
-                            }
-                        });
+    return extractFieldSurface(field, settings.threshold, settings.level, bounds, consumer,
+                               [&progress](int percent) {
+                                   if (progress) {
+                                       progress(percent);
+                                   }
+                               });
 }
 
 } // namespace orbiscribe

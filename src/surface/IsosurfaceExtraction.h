@@ -3,6 +3,7 @@
 #include "conversion/ConversionSettings.h"
 #include "surface/GridBounds.h"
 #include "surface/Point3.h"
+#include "surface/SurfaceSummary.h"
 #include "surface/TriangleConsumer.h"
 
 #include <functional>
@@ -23,9 +24,10 @@ Point3 surfaceGradient(const OrbitalModel& molecule, Point3 point);
 // crossing by settings.level bisection steps and hands the cube's triangles
 // to `consumer`, finished as it asks. Reports progress after every z layer;
 // the final 100 is left to the caller, which reports it when its scene part
-// is complete.
-void extractIsosurface(const OrbitalModel& molecule, const ConversionSettings& settings,
-                       const GridBounds& bounds, TriangleConsumer& consumer,
-                       const ProgressCallback& progress);
+// is complete. Returns how many triangles were handed on and the largest
+// |psi| at the lattice points.
+SurfaceSummary extractIsosurface(const OrbitalModel& molecule, const ConversionSettings& settings,
+                                 const GridBounds& bounds, TriangleConsumer& consumer,
+                                 const ProgressCallback& progress);
 
 } // namespace orbiscribe

@@ -26,6 +26,7 @@
 
 #include "surface/GridBounds.h"
 #include "surface/Point3.h"
+#include "surface/SurfaceSummary.h"
 #include "surface/SurfaceTriangle.h"
 #include "surface/TriangleConsumer.h"
 
@@ -171,6 +172,12 @@ void formTriangles(const CubeCrossings& crossings, Emit&& emit) {
     }
 }
 
+// The larger of `largest` and |value|; NaN leaves it as it is.
+inline float largerMagnitude(float largest, float value) {
+    const float magnitude = value > 0.0f ? value : -value;
+    return magnitude > largest ? magnitude : largest;
+}
+
 // Lattice values straight from the field: every request is one sample.
 template <class Field>
 class DirectLatticeSampler {
@@ -181,11 +188,17 @@ public:
 
     // Precondition: nothing; any lattice point may be asked for.
     float at(std::int32_t x, std::int32_t y, std::int32_t z) const {
-        return field_(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        const float value = field_(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        largest_ = largerMagnitude(largest_, value);
+        return value;
     }
+
+    // The largest |value| handed out so far.
+    float largestMagnitude() const { return largest_; }
 
 private:
     const Field& field_;
+    mutable float largest_ = 0.0f;
 };
 
 // Lattice values of the planes z and z + 1 of the current layer, each point
@@ -232,19 +245,24 @@ public:
         return plane[index(x, y)];
     }
 
+    // The largest |value| of every plane filled so far.
+    float largestMagnitude() const { return largest_; }
+
 private:
     std::size_t index(std::int32_t x, std::int32_t y) const {
         return static_cast<std::size_t>(std::int64_t{x} - xLow_) * rowLength_ +
                static_cast<std::size_t>(std::int64_t{y} - yLow_);
     }
 
-    void fillPlane(std::int32_t z, std::vector<float>& plane) const {
+    void fillPlane(std::int32_t z, std::vector<float>& plane) {
         const float zf = static_cast<float>(z);
         std::size_t k = 0;
         for (std::int32_t x = xLow_;; ++x) {
             const float xf = static_cast<float>(x);
             for (std::int32_t y = yLow_;; ++y) {
-                plane[k++] = field_(xf, static_cast<float>(y), zf);
+                const float value = field_(xf, static_cast<float>(y), zf);
+                largest_ = largerMagnitude(largest_, value);
+                plane[k++] = value;
                 if (y == yHigh_) {
                     break;
                 }
@@ -265,6 +283,7 @@ private:
     std::vector<float> upper_;
     std::int32_t lowerZ_ = 0;
     bool hasLayer_ = false;
+    float largest_ = 0.0f;
 };
 
 // Percentage reported after layer z: (z - zLow) * 100 / (zHigh - zLow),
@@ -328,13 +347,16 @@ void walkLattice(const Field& field, Sampler& sampler, float threshold, std::int
 // The whole extraction over a field: walks the lattice (with cached planes
 // when they fit), finishes every triangle as the consumer asks, hands it on
 // and reports progress after every layer through progress(int). The final
-// 100 is left to the caller.
+// 100 is left to the caller. Returns the triangle count and the largest
+// |value| at the lattice points walked.
 template <class Field, class Progress>
-void extractFieldSurface(const Field& field, float threshold, std::int32_t level,
+SurfaceSummary extractFieldSurface(const Field& field, float threshold, std::int32_t level,
                          const GridBounds& bounds, TriangleConsumer& consumer, Progress&& progress) {
     const TriangleFinishing finishing = consumer.finishing();
     SurfaceTriangle triangle;
+    SurfaceSummary summary;
     const auto onTriangle = [&](const Point3& c0, const Point3& c1, const Point3& c2) {
+        ++summary.triangleCount;
         triangle.corners = {c0, c1, c2};
         finishTriangle(field, finishing, triangle);
         consumer.onTriangle(triangle);
@@ -345,10 +367,13 @@ void extractFieldSurface(const Field& field, float threshold, std::int32_t level
     if (hasCubes && PlaneCachedLatticeSampler<Field>::fitsBounds(bounds)) {
         PlaneCachedLatticeSampler<Field> sampler(field, bounds);
         walkLattice(field, sampler, threshold, level, bounds, onTriangle, layerDone);
+        summary.largestMagnitude = sampler.largestMagnitude();
     } else {
         DirectLatticeSampler<Field> sampler(field);
         walkLattice(field, sampler, threshold, level, bounds, onTriangle, layerDone);
+        summary.largestMagnitude = sampler.largestMagnitude();
     }
+    return summary;
 }
 
 } // namespace orbiscribe

@@ -138,9 +138,11 @@ TEST_F(CommandLineTest, OrbitalsCountFromTheHomoAndLumo)
         ASSERT_EQ(run({water, "-o", path("b.pov"), "-q", "--mo", c.same}).exitCode, 0);
         EXPECT_EQ(readFile(path("a.pov")), readFile(path("b.pov")));
     }
+    // An offset that leaves the orbitals is a mistake in the arguments.
     const Transcript below = run({water, "-o", path("c.pov"), "-q", "--mo", "homo-4"});
-    EXPECT_EQ(below.exitCode, 1);
-    EXPECT_EQ(below.err.rfind("Orbiscribe error: ", 0), 0u);
+    EXPECT_EQ(below.exitCode, 2);
+    EXPECT_EQ(below.err, "orbiscribe-cli: --mo: 'homo-4' is orbital 0, outside the orbitals 1 to 32767 that can be "
+                         "drawn\nRun with --help for more information.\n");
     EXPECT_FALSE(fs::exists(path("c.pov")));
 }
 
@@ -175,7 +177,7 @@ TEST_F(CommandLineTest, UsageErrorsExitTwoAndNameTheOption)
         const char* named;
     };
     const Case cases[] = {
-        {{"--mo", "0"}, "--mo"},         {{"--mo", "101"}, "--mo"},        {{"--mo", "homo-x"}, "--mo"},
+        {{"--mo", "0"}, "--mo"},         {{"--mo", "32768"}, "--mo"},        {{"--mo", "homo-x"}, "--mo"},
         {{"--mo", "two"}, "--mo"},       {{"--scale", "0"}, "--scale"},    {{"--scale", "101"}, "--scale"},
         {{"--accuracy", "1.5"}, "--accuracy"}, {{"--threshold", "0"}, "--threshold"},
         {{"--threshold", "-0.0"}, "--threshold"}, {{"--cutoff", "abc"}, "--cutoff"},

@@ -31,7 +31,7 @@ TEST(OrbitalList, ListsAndRangesResolveToAscendingNumbersEachOnce)
          }) {
         const auto list = parseOrbitalList(c.text);
         ASSERT_TRUE(list) << c.text;
-        const ResolvedOrbitals resolved = resolveOrbitalList(*list, formaldehydeFrontier);
+        const ResolvedOrbitals resolved = resolveOrbitalList(*list, formaldehydeFrontier, 32767);
         EXPECT_EQ(resolved.error, "") << c.text;
         EXPECT_EQ(resolved.numbers, c.numbers) << c.text;
     }
@@ -39,16 +39,19 @@ TEST(OrbitalList, ListsAndRangesResolveToAscendingNumbersEachOnce)
 
 TEST(OrbitalList, MalformedListsAreRefused)
 {
-    for (const char* text : {"", ",", "3,", "..", "3..", "..4", "0", "101", "homo+", "homo*2", "3...5", "3..4..5",
-                             "lumo-x", "homo-1001"})
+    for (const char* text : {"", ",", "3,", "..", "3..", "..4", "0", "32768", "homo+", "homo*2", "3...5", "3..4..5",
+                             "lumo-x", "homo--1", "homo+2147483648"})
         EXPECT_FALSE(parseOrbitalList(text)) << text;
 }
 
 TEST(OrbitalList, AFrontierOrbitalBelowOneIsNamedInTheError)
 {
-    const ResolvedOrbitals resolved = resolveOrbitalList(*parseOrbitalList("1,homo-9"), formaldehydeFrontier);
+    const ResolvedOrbitals resolved = resolveOrbitalList(*parseOrbitalList("1,homo-9"), formaldehydeFrontier, 32767);
     EXPECT_TRUE(resolved.numbers.empty());
-    EXPECT_EQ(resolved.error, "There is no orbital -3 (homo-9).");
+    EXPECT_TRUE(resolved.outOfRange);
+    EXPECT_EQ(resolved.error, "'homo-9' is orbital -3, outside the orbitals 1 to 32767 that can be drawn");
+    EXPECT_EQ(resolveOrbitalList(*parseOrbitalList("homo..lumo+5"), formaldehydeFrontier, 10).error,
+              "'lumo+5' is orbital 12, outside the orbitals 1 to 10 that can be drawn");
 }
 
 TEST(OrbitalList, LabelsCountFromTheHomo)

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -48,6 +50,8 @@ public:
         progress.push_back(percent);
     }
     bool stopRequested() override { return stopAfterLayers >= 0 && static_cast<int>(progress.size()) >= stopAfterLayers; }
+    bool throughTemporaryFile = false; // as the command line writes
+    bool writesThroughTemporaryFile() override { return throughTemporaryFile; }
 };
 
 std::string readFile(const fs::path& path)
@@ -238,6 +242,116 @@ TEST_F(ConversionJobTest, ExceptionPassesThroughAndLeavesTheFileClosed)
     const std::string partial = readFile(settings.outputFileName);
     EXPECT_EQ(partial.rfind("//File created by Orbiscribe Version 1.4\r\n", 0), 0u);
     EXPECT_EQ(partial.find("camera"), std::string::npos);
+}
+
+// Every name in the folder, sorted.
+std::vector<std::string> namesIn(const fs::path& dir)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir))
+        found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST_F(ConversionJobTest, AnInputThatIsNotAFileIsNamed)
+{
+    host.input = dir.string();
+    EXPECT_EQ(runConversion(settings, host), ConversionOutcome::Failed);
+    EXPECT_EQ(host.errors, std::vector<std::string>{dir.string() + " is a directory, not a file."});
+    EXPECT_FALSE(settings.inputChosen);
+    EXPECT_TRUE(namesIn(dir).empty());
+}
+
+// Whichever way the output is written, the input and the parameters survive.
+TEST_F(ConversionJobTest, AnOutputNamingAnInputIsRefusedBeforeAnythingIsOpened)
+{
+    const std::string input = (dir / "formaldehyde.pov").string();
+    const std::string parameters = (dir / "pm3r.ls").string();
+    fs::copy_file(dataDir + "/formaldehyde.mno", input);
+    fs::copy_file(dataDir + "/pm3r.txt", parameters);
+    host.input = input;
+    host.parameters = parameters;
+    for (const bool throughTemporaryFile : {false, true}) {
+        host.throughTemporaryFile = throughTemporaryFile;
+        for (const auto& [kind, output, message] :
+             {std::tuple{OutputKind::PovRay, input, "The output file " + input + " is the input file " + input +
+                                                       "; writing it would destroy the input. Choose another output file."},
+              std::tuple{OutputKind::LScript, (dir / "." / "pm3r.ls").string(),
+                         "The output file " + (dir / "." / "pm3r.ls").string() + " is the parameter file " +
+                             parameters + "; writing it would destroy the parameters. Choose another output file."}}) {
+            choose(kind, output);
+            host.errors.clear();
+            EXPECT_EQ(runConversion(settings, host), ConversionOutcome::Failed);
+            EXPECT_EQ(host.errors, std::vector<std::string>{message});
+            EXPECT_FALSE(settings.outputChosen);
+        }
+    }
+    EXPECT_EQ(readFile(input), readFile(dataDir + "/formaldehyde.mno"));
+    EXPECT_EQ(readFile(parameters), readFile(dataDir + "/pm3r.txt"));
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"formaldehyde.pov", "pm3r.ls"}));
+}
+
+// The settings, not the files, are at fault: the window is ready to try again.
+TEST_F(ConversionJobTest, ALatticeOverTheLimitIsRefusedAndTheWindowStaysReady)
+{
+    settings.maxLatticePoints = 1000;
+    EXPECT_EQ(runConversion(settings, host), ConversionOutcome::Failed);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].rfind("The lattice would have ", 0), 0u) << host.errors[0];
+    EXPECT_NE(host.errors[0].find(" points at scale 4, more than the limit of 1000. Atom "), std::string::npos);
+    EXPECT_EQ(host.calculateStates, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(settings.inputChosen);
+    EXPECT_TRUE(settings.outputChosen);
+    EXPECT_TRUE(host.progress.empty());
+    EXPECT_TRUE(namesIn(dir).empty());
+}
+
+TEST_F(ConversionJobTest, ThroughATemporaryFileAnUnfinishedSceneLeavesTheEarlierOne)
+{
+    host.throughTemporaryFile = true;
+    { std::ofstream(settings.outputFileName) << "earlier scene"; }
+
+    host.stopAfterLayers = 2;
+    EXPECT_EQ(runConversion(settings, host), ConversionOutcome::Stopped);
+    EXPECT_EQ(host.calculateStates, (std::vector<bool>{false, true}));
+    EXPECT_EQ(readFile(settings.outputFileName), "earlier scene");
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"scene.pov"});
+
+    host.stopAfterLayers = -1;
+    host.throwAtProgress = 50;
+    EXPECT_THROW(runConversion(settings, host), std::runtime_error);
+    EXPECT_EQ(readFile(settings.outputFileName), "earlier scene");
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"scene.pov"});
+
+    // Complete, it replaces the earlier scene with the very bytes written in place.
+    host.throwAtProgress.reset();
+    EXPECT_EQ(runConversion(settings, host), ConversionOutcome::Done);
+    const std::string throughTemporary = readFile(settings.outputFileName);
+    host.throughTemporaryFile = false;
+    EXPECT_EQ(runConversion(settings, host), ConversionOutcome::Done);
+    EXPECT_EQ(readFile(settings.outputFileName), throughTemporary);
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"scene.pov"});
+}
+
+TEST_F(ConversionJobTest, ASceneWithoutTrianglesIsKeptWithAWarning)
+{
+    settings.threshold = 50.0f; // far above any |psi| of formaldehyde
+    EXPECT_EQ(runConversion(settings, host), ConversionOutcome::Done);
+    ASSERT_EQ(host.warnings.size(), 1u);
+    const std::string& warning = host.warnings[0];
+    const std::string start = "The surface has no triangle: |psi| never crosses the threshold 50 on the lattice "
+                              "(the largest |psi| there is 0.";
+    const std::string end = "). POV-Ray will refuse the scene's empty mesh.";
+    EXPECT_EQ(warning.rfind(start, 0), 0u) << warning;
+    EXPECT_EQ(warning.substr(warning.size() - end.size()), end);
+    EXPECT_NE(readFile(settings.outputFileName).find("mesh{"), std::string::npos);
+
+    // A surface with triangles says nothing.
+    settings.threshold = 0.05f;
+    host.warnings.clear();
+    EXPECT_EQ(runConversion(settings, host), ConversionOutcome::Done);
+    EXPECT_TRUE(host.warnings.empty());
 }
 
 } // namespace

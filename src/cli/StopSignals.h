@@ -1,0 +1,16 @@
+#pragma once
+
+namespace orbiscribe {
+
+// SIGINT and SIGTERM as a request to stop: the first one only sets a flag,
+// which the conversion reads after every lattice layer, so that the command
+// line can remove its temporary file and exit with 128 + the signal. A
+// second signal ends the process at once, as if no handler were installed.
+// The handlers do not restart interrupted system calls, so a read blocked on
+// a FIFO returns at the first signal.
+void installStopSignalHandlers();
+
+// The signal that asked to stop (SIGINT or SIGTERM), or 0.
+int receivedStopSignal();
+
+} // namespace orbiscribe

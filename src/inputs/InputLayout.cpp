@@ -1,0 +1,83 @@
+#include "inputs/InputLayout.h"
+
+#include "inputs/TextLines.h"
+
+#include <cctype>
+
+namespace orbiscribe {
+
+namespace {
+
+bool isEigenvectorTitle(std::string_view trimmedLine)
+{
+    return trimmedLine == "EIGENVECTORS" || trimmedLine == "ALPHA EIGENVECTORS" ||
+           trimmedLine == "BETA EIGENVECTORS";
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// "MOPAC v22.0.6", "MOPAC v23.1", "MOPAC2016": MOPAC 2016 and later. The
+// classic programs called themselves "MOPAC  6.00" or "MOPAC 7".
+bool hasModernBanner(std::string_view line)
+{
+    for (std::size_t at = line.find("MOPAC"); at != std::string_view::npos; at = line.find("MOPAC", at + 1)) {
+        std::string_view rest = line.substr(at + 5);
+        if (rest.size() >= 3 && rest[0] == ' ' && rest[1] == 'v' && isDigit(rest[2]) && rest.size() >= 4 &&
+            isDigit(rest[3]))
+            return true;
+        if (rest.size() >= 4 && rest.substr(0, 2) == "20" && isDigit(rest[2]) && isDigit(rest[3]) &&
+            (rest[2] - '0') * 10 + (rest[3] - '0') >= 16)
+            return true;
+    }
+    return false;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+} // namespace
+
+InputLayout detectInputLayout(std::string_view text)
+{
+    const std::vector<std::string_view> lines = splitLines(text);
+
+    for (std::string_view line : lines) {
+        std::string_view content = trimmed(line);
+        if (content.empty())
+            continue;
+        if (content == "START OF MOPAC PROGRAM" || content == "START OF MOPAC FILE")
+            return InputLayout::MopacAux;
+        break;
+    }
+
+    bool banner = false;
+    std::size_t lastTitle = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        if (startsWith(line, " MOPAC_VERSION=") || startsWith(line, " AO_ATOMINDEX["))
+            return InputLayout::MopacAux;
+        if (isEigenvectorTitle(trimmed(line)))
+            lastTitle = i;
+        if (!banner && hasModernBanner(line))
+            banner = true;
+    }
+
+    for (std::size_t i = lastTitle + 1; i < lines.size(); ++i) {
+        std::string_view content = trimmed(lines[i]);
+        if (content.empty())
+            continue;
+        if (startsWith(content, "ROOT NO."))
+            return InputLayout::Classic;
+        if (startsWith(content, "Root No."))
+            return InputLayout::MopacOut;
+        break;
+    }
+    return banner ? InputLayout::MopacOut : InputLayout::Classic;
+}
+
+} // namespace orbiscribe

@@ -1,0 +1,171 @@
+#include "orbital/OrbitalModel.h"
+#include "orbital/SlaterNormalisation.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace orbiscribe {
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// One atom at the origin with one shell (n, l) of exponent zeta (per bohr),
+// whose orbital is the single function `function` (0 .. 2l) of that shell.
+// Built in Angstrom and scaled by 1, so lengths stay Angstrom.
+OrbitalModel oneFunction(int n, int l, double zetaPerBohr, int function)
+{
+    OrbitalModel model;
+    model.elementSymbols = {"X"};
+    OrbitalModel::Atom atom;
+    atom.kind = OrbitalModel::AtomKind::General;
+    atom.shellCount = 1;
+    model.atoms.push_back(atom);
+    OrbitalModel::Shell shell;
+    shell.principalQuantumNumber = n;
+    shell.angularMomentum = l;
+    shell.zeta = static_cast<float>(zetaPerBohr / bohrRadiusAngstrom);
+    shell.norm = generalSlaterNorm(n, l, zetaPerBohr) / std::pow(double{bohrRadiusAngstrom}, n - 1);
+    model.shells.push_back(shell);
+    for (int k = 0; k < 2 * l + 1; ++k)
+        model.coefficients.push_back(k == function ? 1.0f : 0.0f);
+    model.setScale(1.0f);
+    model.setCutoff(1000.0f);
+    return model;
+}
+
+// The integral over all space of f(a) f(b), in bohr^3: Simpson in r, Gauss-
+// Legendre in cos(theta) and the trapezoid rule in phi, which are exact for
+// the angular polynomials of s, p and d functions.
+template <class F, class G>
+double overlap(const F& a, const G& b, double reachAngstrom)
+{
+    constexpr int thetaPoints = 12;
+    constexpr int phiPoints = 24;
+    constexpr int radialIntervals = 1200;
+    // Gauss-Legendre nodes on [-1, 1] by Newton iteration.
+    std::array<double, thetaPoints> node{};
+    std::array<double, thetaPoints> weight{};
+    for (int i = 0; i < thetaPoints; ++i) {
+        double x = std::cos(pi * (i + 0.75) / (thetaPoints + 0.5));
+        double derivative = 0.0;
+        for (int iteration = 0; iteration < 100; ++iteration) {
+            double p0 = 1.0;
+            double p1 = x;
+            for (int k = 2; k <= thetaPoints; ++k) {
+                const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
+                p0 = p1;
+                p1 = p2;
+            }
+            derivative = thetaPoints * (x * p1 - p0) / (x * x - 1.0);
+            x -= p1 / derivative;
+        }
+        node[static_cast<std::size_t>(i)] = x;
+        weight[static_cast<std::size_t>(i)] = 2.0 / ((1.0 - x * x) * derivative * derivative);
+    }
+    const double h = reachAngstrom / radialIntervals;
+    double total = 0.0;
+    for (int k = 1; k <= radialIntervals; ++k) {
+        const double r = k * h;
+        const double simpson = (k == radialIntervals) ? 1.0 : (k % 2 == 1 ? 4.0 : 2.0);
+        double shell = 0.0;
+        for (int i = 0; i < thetaPoints; ++i) {
+            const double cosTheta = node[static_cast<std::size_t>(i)];
+            const double sinTheta = std::sqrt(1.0 - cosTheta * cosTheta);
+            for (int j = 0; j < phiPoints; ++j) {
+                const double phi = 2.0 * pi * j / phiPoints;
+                const auto x = static_cast<float>(r * sinTheta * std::cos(phi));
+                const auto y = static_cast<float>(r * sinTheta * std::sin(phi));
+                const auto z = static_cast<float>(r * cosTheta);
+                shell += weight[static_cast<std::size_t>(i)] * (2.0 * pi / phiPoints) *
+                         static_cast<double>(a.valueAt(x, y, z)) * static_cast<double>(b.valueAt(x, y, z));
+            }
+        }
+        total += simpson * r * r * shell;
+    }
+    const double a0 = bohrRadiusAngstrom;
+    return total * h / 3.0 / (a0 * a0 * a0);
+}
+
+struct ShellCase {
+    int n;
+    int l;
+    double zeta;
+};
+
+TEST(OrbitalModel, EveryShellFunctionIsNormalised)
+{
+    for (const ShellCase c : {ShellCase{1, 0, 1.2}, ShellCase{2, 0, 1.8}, ShellCase{2, 1, 1.7}, ShellCase{3, 0, 2.2},
+                              ShellCase{3, 1, 1.8}, ShellCase{3, 2, 1.3}, ShellCase{4, 0, 3.0}, ShellCase{4, 1, 2.0},
+                              ShellCase{4, 2, 1.5}, ShellCase{5, 1, 2.1}}) {
+        for (int function = 0; function < 2 * c.l + 1; ++function) {
+            const OrbitalModel model = oneFunction(c.n, c.l, c.zeta, function);
+            const double reach = 40.0 * bohrRadiusAngstrom * c.n / c.zeta;
+            EXPECT_NEAR(overlap(model, model, reach), 1.0, 2e-5)
+                << "n " << c.n << " l " << c.l << " function " << function;
+        }
+    }
+}
+
+TEST(OrbitalModel, FunctionsOfOneAtomAreOrthogonal)
+{
+    // s, p and d of one n = 3 atom: nine functions, each pair orthogonal.
+    std::vector<OrbitalModel> functions;
+    for (const ShellCase c : {ShellCase{3, 0, 1.9}, ShellCase{3, 1, 1.6}, ShellCase{3, 2, 1.3}})
+        for (int function = 0; function < 2 * c.l + 1; ++function)
+            functions.push_back(oneFunction(c.n, c.l, c.zeta, function));
+    const double reach = 40.0 * bohrRadiusAngstrom * 3 / 1.3;
+    for (std::size_t a = 0; a < functions.size(); ++a)
+        for (std::size_t b = a + 1; b < functions.size(); ++b)
+            EXPECT_NEAR(overlap(functions[a], functions[b], reach), 0.0, 1e-6) << a << " with " << b;
+}
+
+TEST(OrbitalModel, ClassicFactorsAreTheNormalisedOnesWithTheClassicPi)
+{
+    // The classic 1s, 2s and 2p factors equal the general ones up to the
+    // single-precision pi and the float they are stored in.
+    for (const double zeta : {0.967807, 1.565085, 3.796544}) {
+        EXPECT_NEAR(classicNorm1s(zeta), generalSlaterNorm(1, 0, zeta), 2e-6 * generalSlaterNorm(1, 0, zeta));
+        const double a0 = bohrRadiusAngstrom;
+        EXPECT_NEAR(classicNorm2sPerAngstrom(zeta) * a0, generalSlaterNorm(2, 0, zeta),
+                    2e-6 * generalSlaterNorm(2, 0, zeta));
+        EXPECT_NEAR(classicNorm2pPerAngstrom(zeta) * a0, generalSlaterNorm(2, 1, zeta),
+                    2e-6 * generalSlaterNorm(2, 1, zeta));
+    }
+}
+
+TEST(OrbitalModel, DFunctionsPointWhereTheirNamesSay)
+{
+    // Unit coefficients, points at 1 Angstrom: the sign pattern of each real d function.
+    struct Probe {
+        int function;
+        std::array<float, 3> at;
+        int sign;
+    };
+    const float s = 1.0f / std::sqrt(2.0f);
+    for (const Probe p : {Probe{0, {1, 0, 0}, 1}, Probe{0, {0, 1, 0}, -1}, Probe{1, {s, 0, s}, 1},
+                          Probe{1, {s, 0, -s}, -1}, Probe{2, {0, 0, 1}, 1}, Probe{2, {1, 0, 0}, -1},
+                          Probe{3, {0, s, s}, 1}, Probe{3, {0, s, -s}, -1}, Probe{4, {s, s, 0}, 1},
+                          Probe{4, {s, -s, 0}, -1}}) {
+        const OrbitalModel model = oneFunction(3, 2, 1.5, p.function);
+        const float value = model.valueAt(p.at[0], p.at[1], p.at[2]);
+        EXPECT_EQ(value > 0.0f ? 1 : -1, p.sign) << "function " << p.function;
+        EXPECT_EQ(model.valueAt(p.at[0], p.at[1], p.at[2]) == 0.0f, false);
+    }
+    // d(z2) along z is twice as large as along x, with the opposite sign.
+    const OrbitalModel z2 = oneFunction(3, 2, 1.5, 2);
+    EXPECT_NEAR(z2.valueAt(0, 0, 1) / z2.valueAt(1, 0, 0), -2.0, 1e-6);
+}
+
+TEST(OrbitalModel, NothingBeyondTheCutoff)
+{
+    OrbitalModel model = oneFunction(3, 1, 1.5, 0);
+    model.setCutoff(2.0f);
+    EXPECT_NE(model.valueAt(1.9f, 0, 0), 0.0f);
+    EXPECT_EQ(model.valueAt(2.0f, 0, 0), 0.0f);
+}
+
+} // namespace
+} // namespace orbiscribe
