@@ -42,14 +42,19 @@ private:
 std::string writeFramedSceneFile(const std::string& path, const OrbitalModel& molecule, const OrbitalSurface& surface,
                                  const ConversionSettings& settings)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // Written under a hidden name and renamed, so a failed write leaves no half scene.
+    const fs::path target = fs::absolute(path);
+    const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".part");
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out)
         return "Cannot open output file.";
     writeFramedScene(out, molecule, surface, settings);
     out.close();
-    if (!out) {
-        std::error_code ignored;
-        fs::remove(path, ignored);
+    std::error_code error;
+    if (out)
+        fs::rename(temporary, target, error);
+    if (!out || error) {
+        fs::remove(temporary, error);
         return "Cannot write output file.";
     }
     return {};
