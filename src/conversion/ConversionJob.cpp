@@ -67,6 +67,17 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
         if (percent < 100 && host.stopRequested())
             throw StopRequest{};
     };
+    // The smooth surface keeps two planes of values and edge vertices, 48
+    // bytes a point: a plane beyond this would take gigabytes.
+    constexpr long long largestSmoothPlane = 1LL << 25;
+    const long long planePoints = (static_cast<long long>(bounds.xHigh) - bounds.xLow + 3) *
+                                  (static_cast<long long>(bounds.yHigh) - bounds.yLow + 3);
+    if (usesSmoothSurface(settings) && planePoints > largestSmoothPlane) {
+        host.showError("A lattice plane of " + std::to_string(planePoints) +
+                       " points is too large for the smooth surface; lower --scale or use --surface classic.");
+        host.setCalculateEnabled(true);
+        return ConversionOutcome::Failed;
+    }
     OrbitalSurface surface;
     try {
         surface = usesSmoothSurface(settings) ? extractSmoothSurface(molecule, settings, bounds, progress)
