@@ -11,9 +11,19 @@ packages=(
   qt6-base-dev fonts-liberation2        # the window
   locales                               # a comma-decimal locale for the window tests
   povray                                # renders scenes; judges them in the tests
+  help2man gzip                         # man pages from --help
+  dpkg-dev                              # the Debian package's library dependencies (dpkg-shlibdeps)
+  desktop-file-utils man-db shared-mime-info  # checks of the installed tree
   clang libclang-rt-14-dev              # the libFuzzer harnesses (fuzz/)
   mopac                                 # writes data/exponents.tsv; judges the exponent table in the tests
+  libtinygltf-dev                       # writes glTF
+  assimp-utils openbabel                # judge the OBJ, PLY and cube files in the tests
 )
+# node and npm run the glTF validator in the tests; a node from elsewhere
+# (with its own npm) is kept.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

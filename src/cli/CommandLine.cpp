@@ -5,9 +5,10 @@
 #include "cli/StopSignals.h"
 #include "conversion/ConversionJob.h"
 #include "inputs/InputDocument.h"
-#include "inputs/OrbitalEnergies.h"
 #include "molecule/FrontierOrbitals.h"
+#include "inputs/OrbitalFacts.h"
 #include "outputs/OrbitalSheet.h"
+#include "version/OrbiscribeVersion.h"
 
 #include <CLI/CLI.hpp>
 
@@ -138,6 +139,18 @@ std::optional<float> parseRealSetting(const std::string& text)
     return stored;
 }
 
+// A fraction from 0 to 1 (--opacity).
+std::optional<float> parseUnitFraction(const std::string& text)
+{
+    double value = 0.0;
+    const std::string_view number = withoutPlusSign(text);
+    const char* end = number.data() + number.size();
+    const auto [ptr, ec] = std::from_chars(number.data(), end, value);
+    if (ec != std::errc() || ptr != end || !(value >= 0.0 && value <= 1.0))
+        return std::nullopt;
+    return static_cast<float>(value);
+}
+
 std::optional<int> parseInteger(std::string_view text)
 {
     int value = 0;
@@ -172,6 +185,14 @@ std::optional<OutputKind> outputKindOf(const std::string& path)
         return OutputKind::LScript;
     if (endsWith(".png"))
         return OutputKind::Png;
+    if (endsWith(".glb"))
+        return OutputKind::Gltf;
+    if (endsWith(".obj"))
+        return OutputKind::Obj;
+    if (endsWith(".ply"))
+        return OutputKind::Ply;
+    if (endsWith(".cube"))
+        return OutputKind::Cube;
     return std::nullopt;
 }
 
@@ -201,13 +222,14 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     bool quiet = false;
 
     CLI::App app{"Orbiscribe: draws molecular orbitals from a MOPAC output as a picture (.png, rendered by\n"
-                 "POV-Ray), a POV-Ray scene (.pov) or a LightWave Modeler script (.ls).",
+                 "POV-Ray), a POV-Ray scene (.pov), a LightWave Modeler script (.ls), glTF (.glb), OBJ (.obj),\n"
+                 "PLY (.ply) or a Gaussian cube (.cube).",
                  "orbiscribe-cli"};
     app.get_formatter()->column_width(28);
     app.add_option("INPUT", input, "MOPAC output: classic (.mno), MOPAC 2016+ (.out or .aux)")->required()->type_name("FILE");
     app.add_option("-o,--output", output,
-                   "File to write; its ending (.png, .pov or .ls) decides the format. With several orbitals it "
-                   "holds {mo} or {label}")
+                   "File to write; its ending (.png, .pov, .ls, .glb, .obj, .ply, .cube) decides the format. "
+                   "With several orbitals it holds {mo} or {label}")
         ->required()
         ->type_name("FILE");
     app.add_option("--mo", mo,
@@ -234,7 +256,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_flag("--structure", settings.showStructure, "Add the molecule as balls and sticks")
         ->capture_default_str();
     app.add_option("--surface", surface,
-                   "Surface extraction: classic (default for .pov and .ls) or smooth (default for pictures)")
+                   "Surface: classic (the lattice walk) or smooth; default classic for .pov and .ls, smooth for the others")
         ->type_name("classic|smooth")
         ->check(CLI::IsMember({"classic", "smooth"}));
     app.add_option("--view", view, "Picture view: best, x, y, z, or Euler angles A,B,C in degrees")
@@ -242,10 +264,12 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("--size", size, "Picture size in pixels")->capture_default_str()->type_name("WxH");
     app.add_option("--background", background, "Picture background: white, black or transparent")
         ->capture_default_str()->type_name("COLOUR");
-    app.add_option("--colors", colours, "Lobe colours, positive then negative (names or #RRGGBB)")
-        ->capture_default_str()->type_name("POS,NEG");
-    app.add_option("--opacity", opacity, "Opacity of the lobes, above 0 to 1; below 1 shows the structure inside")
-        ->capture_default_str()->type_name("REAL");
+    app.add_option("--colors", colours, "Lobe colours, positive first: names or #RRGGBB")
+        ->capture_default_str()
+        ->type_name("POS,NEG");
+    app.add_option("--opacity", opacity, "Lobe opacity, 0 to 1 (below 1 blends, and a picture shows the structure inside)")
+        ->capture_default_str()
+        ->type_name("0-1");
     app.add_flag("--keep-scene", settings.picture.keepScene, "Keep the framed .pov scene beside each picture");
     app.add_option("--sheet", sheet, "Also put the run's pictures on one page, in energy order")->type_name("FILE.png");
     app.add_option("--parameters", parameters,
@@ -254,6 +278,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("--max-points", maxPoints, "Largest lattice to walk, in points; larger ones are refused")
         ->capture_default_str()->type_name("N");
     app.add_flag("-q,--quiet", quiet, "No progress bar and no warnings");
+    app.set_version_flag("--version", std::string("orbiscribe-cli ") + programVersion,
+                         "Print the version and exit");
 
     const auto usageError = [&](const std::string& message) {
         err << "orbiscribe-cli: " << message << '\n' << "Run with --help for more information.\n";
@@ -264,6 +290,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& e) {
         return usageError(e.what());
@@ -287,17 +316,29 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     settings.spin = spin == "beta" ? Spin::Beta : Spin::Alpha;
     const std::optional<OutputKind> kind = outputKindOf(output);
     if (!kind)
-        return usageError("--output: '" + output + "' must end in .png, .pov or .ls");
-    for (const std::string& message :
-         {parseViewOption(view, settings.picture), parseSizeOption(size, settings.picture),
-          parseBackgroundOption(background, settings.picture), parseColoursOption(colours, settings.picture),
-          parseOpacityOption(opacity, settings.picture)}) {
+        return usageError("--output: '" + output + "' must end in .png, .pov, .ls, .glb, .obj, .ply or .cube");
+    for (const std::string& message : {parseViewOption(view, settings.picture), parseSizeOption(size, settings.picture),
+                                       parseBackgroundOption(background, settings.picture)}) {
         if (!message.empty())
             return usageError(message);
     }
-    if (!surface.empty())
-        settings.surface = surface == "smooth" ? SurfaceKind::Smooth : SurfaceKind::Classic;
-    if (*kind == OutputKind::LScript && settings.surface == SurfaceKind::Smooth)
+    const std::size_t comma = colours.find(',');
+    const std::optional<RgbColour> positiveColour =
+        comma == std::string::npos ? std::nullopt : parseColour(colours.substr(0, comma));
+    const std::optional<RgbColour> negativeColour =
+        comma == std::string::npos ? std::nullopt : parseColour(colours.substr(comma + 1));
+    if (!positiveColour || !negativeColour)
+        return usageError("--colors: '" + colours + "' is not two colours (names or #RRGGBB) separated by a comma");
+    const std::optional<float> opacityValue = parseUnitFraction(opacity);
+    if (!opacityValue)
+        return usageError("--opacity: '" + opacity + "' is not a number from 0 to 1");
+    settings.positiveColour = *positiveColour;
+    settings.negativeColour = *negativeColour;
+    settings.opacity = *opacityValue;
+    const bool classicFormat = *kind == OutputKind::PovRay || *kind == OutputKind::LScript;
+    settings.surfaceStyle = surface == "smooth" || (surface.empty() && !classicFormat) ? SurfaceStyle::Smooth
+                                                                                       : SurfaceStyle::Classic;
+    if (*kind == OutputKind::LScript && settings.surfaceStyle == SurfaceStyle::Smooth)
         return usageError("--surface smooth: the LScript (.ls) is written from the classic surface only");
     if (!sheet.empty() && (*kind != OutputKind::Png || outputKindOf(sheet) != OutputKind::Png))
         return usageError("--sheet: the sheet and the pictures it shows must be .png files");
@@ -369,7 +410,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             return 128 + signalNumber;
         if (host.failed())
             return errorExit;
-        pictures.push_back({orbital.output, orbital.label, orbital.mo, orbitalEnergy(document, orbital.mo, settings.spin)});
+        pictures.push_back({orbital.output, orbital.label, orbital.mo, orbitalFacts(document, orbital.mo, settings.spin).energyEv});
     }
     if (!sheet.empty()) {
         const std::string title = document.modern && !document.modern->title.empty()

@@ -86,13 +86,13 @@ std::string parseBackgroundOption(const std::string& text, PictureSettings& pict
     return "--background: '" + text + "' is not white, black or transparent";
 }
 
-std::optional<std::array<float, 3>> parseColour(const std::string& text)
+std::optional<RgbColour> parseColour(const std::string& text)
 {
-    static constexpr std::pair<const char*, std::array<float, 3>> names[] = {
-        {"red", {1.0f, 0.0f, 0.0f}},     {"blue", {0.0f, 0.0f, 1.0f}},      {"green", {0.0f, 0.6f, 0.0f}},
-        {"yellow", {1.0f, 0.85f, 0.0f}}, {"orange", {1.0f, 0.5f, 0.0f}},    {"purple", {0.5f, 0.0f, 0.6f}},
-        {"cyan", {0.0f, 0.8f, 0.8f}},    {"magenta", {0.9f, 0.0f, 0.9f}},   {"white", {1.0f, 1.0f, 1.0f}},
-        {"black", {0.0f, 0.0f, 0.0f}},   {"grey", {0.5f, 0.5f, 0.5f}},      {"gray", {0.5f, 0.5f, 0.5f}},
+    static constexpr std::pair<const char*, RgbColour> names[] = {
+        {"red", {1.0f, 0.0f, 0.0f}},    {"blue", {0.0f, 0.0f, 1.0f}},   {"green", {0.0f, 0.5f, 0.0f}},
+        {"yellow", {1.0f, 1.0f, 0.0f}}, {"orange", {1.0f, 0.5f, 0.0f}}, {"purple", {0.5f, 0.0f, 0.5f}},
+        {"cyan", {0.0f, 1.0f, 1.0f}},   {"magenta", {1.0f, 0.0f, 1.0f}}, {"white", {1.0f, 1.0f, 1.0f}},
+        {"grey", {0.5f, 0.5f, 0.5f}},   {"gray", {0.5f, 0.5f, 0.5f}},   {"black", {0.0f, 0.0f, 0.0f}},
     };
     for (const auto& [name, rgb] : names)
         if (text == name)
@@ -103,32 +103,8 @@ std::optional<std::array<float, 3>> parseColour(const std::string& text)
     const auto [ptr, ec] = std::from_chars(text.data() + 1, text.data() + 7, value, 16);
     if (ec != std::errc() || ptr != text.data() + 7)
         return std::nullopt;
-    return std::array<float, 3>{static_cast<float>((value >> 16) & 0xff) / 255.0f,
-                                static_cast<float>((value >> 8) & 0xff) / 255.0f,
-                                static_cast<float>(value & 0xff) / 255.0f};
-}
-
-std::string parseColoursOption(const std::string& text, PictureSettings& picture)
-{
-    const std::size_t comma = text.find(',');
-    const std::optional<std::array<float, 3>> positive =
-        comma == std::string::npos ? std::nullopt : parseColour(text.substr(0, comma));
-    const std::optional<std::array<float, 3>> negative =
-        comma == std::string::npos ? std::nullopt : parseColour(text.substr(comma + 1));
-    if (!positive || !negative)
-        return "--colors: '" + text + "' is not POS,NEG with colour names or #RRGGBB";
-    picture.positiveColour = *positive;
-    picture.negativeColour = *negative;
-    return {};
-}
-
-std::string parseOpacityOption(const std::string& text, PictureSettings& picture)
-{
-    const std::optional<double> opacity = parseNumber(text);
-    if (!opacity || *opacity <= 0.0 || *opacity > 1.0)
-        return "--opacity: '" + text + "' is not a number above 0 and at most 1";
-    picture.opacity = static_cast<float>(*opacity);
-    return {};
+    return RgbColour{static_cast<float>((value >> 16) & 0xff) / 255.0f, static_cast<float>((value >> 8) & 0xff) / 255.0f,
+                     static_cast<float>(value & 0xff) / 255.0f};
 }
 
 } // namespace orbiscribe

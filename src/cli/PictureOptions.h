@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/PictureSettings.h"
+#include "conversion/ConversionSettings.h"
 
 #include <array>
 #include <optional>
@@ -17,12 +17,8 @@ std::string parseViewOption(const std::string& text, PictureSettings& picture);
 std::string parseSizeOption(const std::string& text, PictureSettings& picture);
 // "white", "black" or "transparent".
 std::string parseBackgroundOption(const std::string& text, PictureSettings& picture);
-// "POS,NEG": each a colour name (red, blue, green, yellow, orange, purple,
-// cyan, magenta, white, black, grey) or #RRGGBB.
-std::string parseColoursOption(const std::string& text, PictureSettings& picture);
-// A number from 0 (exclusive) to 1.
-std::string parseOpacityOption(const std::string& text, PictureSettings& picture);
-
-std::optional<std::array<float, 3>> parseColour(const std::string& text);
+// A colour name (red, blue, green, yellow, orange, purple, cyan, magenta,
+// white, black, grey) or #RRGGBB.
+std::optional<RgbColour> parseColour(const std::string& text);
 
 } // namespace orbiscribe

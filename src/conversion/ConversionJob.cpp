@@ -1,18 +1,24 @@
 #include "conversion/ConversionJob.h"
 
 #include "inputs/InputDocument.h"
+#include "inputs/OrbitalFacts.h"
 #include "molecule/FrontierOrbitals.h"
 #include "outputs/CrLfStreamBuffer.h"
+#include "outputs/CubeWriter.h"
+#include "outputs/GltfWriter.h"
 #include "outputs/LscriptWriter.h"
+#include "outputs/ObjWriter.h"
 #include "outputs/PictureRendering.h"
+#include "outputs/PlyWriter.h"
 #include "outputs/PovSceneWriter.h"
 #include "outputs/SameFile.h"
-#include "surface/ClassicSurfaceCollection.h"
+#include "surface/ClassicLobes.h"
 #include "surface/GridBounds.h"
 #include "surface/LatticeLimits.h"
 #include "surface/SmoothSurfaceExtraction.h"
 
 #include <charconv>
+#include <filesystem>
 #include <memory>
 #include <variant>
 
@@ -57,31 +63,53 @@ std::string emptySurfaceWarning(const SurfaceSummary& summary, const ConversionS
     return message;
 }
 
+OrbitalDescription describeOrbital(const InputDocument& input, const ConversionSettings& settings)
+{
+    const OrbitalFacts facts = orbitalFacts(input, settings.moNumber, settings.spin);
+    OrbitalDescription description;
+    description.inputFile = std::filesystem::path(input.displayName()).filename().string();
+    description.moNumber = settings.moNumber;
+    description.label = facts.label;
+    description.energyEv = facts.energyEv;
+    description.threshold = settings.threshold;
+    description.method = facts.method;
+    return description;
+}
+
+// The two lobes in grid units, extracted in the settings' style.
+OrbitalSurface extractLobes(const OrbitalModel& molecule, const ConversionSettings& settings, const GridBounds& bounds,
+                            const ProgressCallback& progress, SurfaceSummary& summary)
+{
+    if (settings.surfaceStyle == SurfaceStyle::Smooth)
+        return extractSmoothSurface(molecule, settings, bounds, progress, &summary);
+    return extractClassicLobes(molecule, settings, bounds, progress, &summary);
+}
+
 // A picture, or the framed scene of a .pov asked for with the smooth
 // surface: the whole surface is extracted first, then written at once.
-ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHost& host, const OrbitalModel& molecule)
+ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHost& host, const OrbitalModel& molecule,
+                                      const GridBounds& bounds)
 {
-    const GridBounds bounds = computeGridBounds(molecule, settings.scale);
-    const ProgressCallback progress = [&host](int percent) {
-        host.setProgress(percent);
-        if (percent < 100 && host.stopRequested())
-            throw StopRequest{};
-    };
     // The smooth surface keeps two planes of values and edge vertices, 48
     // bytes a point: a plane beyond this would take gigabytes.
     constexpr long long largestSmoothPlane = 1LL << 25;
     const long long planePoints = (static_cast<long long>(bounds.xHigh) - bounds.xLow + 3) *
                                   (static_cast<long long>(bounds.yHigh) - bounds.yLow + 3);
-    if (usesSmoothSurface(settings) && planePoints > largestSmoothPlane) {
+    if (settings.surfaceStyle == SurfaceStyle::Smooth && planePoints > largestSmoothPlane) {
         host.showError("A lattice plane of " + std::to_string(planePoints) +
                        " points is too large for the smooth surface; lower --scale or use --surface classic.");
         host.setCalculateEnabled(true);
         return ConversionOutcome::Failed;
     }
+    const ProgressCallback progress = [&host](int percent) {
+        host.setProgress(percent);
+        if (percent < 100 && host.stopRequested())
+            throw StopRequest{};
+    };
     OrbitalSurface surface;
+    SurfaceSummary summary;
     try {
-        surface = usesSmoothSurface(settings) ? extractSmoothSurface(molecule, settings, bounds, progress)
-                                              : collectClassicSurface(molecule, settings, bounds, progress);
+        surface = extractLobes(molecule, settings, bounds, progress, summary);
     } catch (const StopRequest&) {
         host.setProgress(0);
         host.setCalculateEnabled(true);
@@ -97,8 +125,42 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
         settings.outputChosen = false;
         return ConversionOutcome::Failed;
     }
+    if (summary.triangleCount == 0)
+        host.showWarning("The surface has no triangle: |psi| never crosses the threshold " +
+                         numberText(settings.threshold) + " on the lattice (the largest |psi| there is " +
+                         numberText(summary.largestMagnitude) + ").");
     host.setCalculateEnabled(true);
     return ConversionOutcome::Done;
+}
+
+// Writes a mesh format or the cube to `out`, and `materials` for OBJ.
+SurfaceSummary writeExchangeFormat(std::ostream& out, std::ostream* materials, const OrbitalModel& molecule,
+                         const ConversionSettings& settings, const GridBounds& bounds,
+                         const OrbitalDescription& description, const ProgressCallback& progress)
+{
+    if (settings.outputKind == OutputKind::Cube) {
+        writeCube(out, molecule, bounds, settings.scale, description, progress);
+        progress(100);
+        // A cube holds values, not a surface: it is never empty.
+        return SurfaceSummary{1, 0.0f};
+    }
+    SurfaceSummary summary;
+    const MeshScene scene =
+        makeMeshScene(extractLobes(molecule, settings, bounds, progress, summary), molecule, settings, description);
+    switch (settings.outputKind) {
+    case OutputKind::Gltf:
+        writeGltf(out, scene);
+        break;
+    case OutputKind::Obj:
+        writeMtl(*materials, scene);
+        writeObj(out, scene, std::filesystem::path(companionMaterialPath(settings.outputFileName)).filename().string());
+        break;
+    default:
+        writePly(out, scene);
+        break;
+    }
+    progress(100);
+    return summary;
 }
 
 } // namespace
@@ -125,8 +187,11 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     }
     // Compared as files, before anything is opened: truncating the output
     // must never destroy the MOPAC output or the parameters.
-    if (const std::string clash = outputOverwritesInput(settings.outputFileName, inputPath, host.parametersFileName());
-        !clash.empty()) {
+    std::string clash = outputOverwritesInput(settings.outputFileName, inputPath, host.parametersFileName());
+    if (clash.empty() && settings.outputKind == OutputKind::Obj)
+        clash = outputOverwritesInput(companionMaterialPath(settings.outputFileName), inputPath,
+                                      host.parametersFileName());
+    if (!clash.empty()) {
         host.showError(clash);
         settings.outputChosen = false;
         return ConversionOutcome::Failed;
@@ -162,13 +227,17 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
         return ConversionOutcome::Failed;
     }
     if (settings.outputKind == OutputKind::Png ||
-        (settings.outputKind == OutputKind::PovRay && usesSmoothSurface(settings)))
-        return runFramedConversion(settings, host, molecule);
+        (settings.outputKind == OutputKind::PovRay && settings.surfaceStyle == SurfaceStyle::Smooth))
+        return runFramedConversion(settings, host, molecule, bounds);
 
-    TextFileWriter output(settings.outputFileName, host.writesThroughTemporaryFile()
-                                                       ? OutputWriting::ThroughTemporaryFile
-                                                       : OutputWriting::InPlace);
-    if (!output.isOpen()) {
+    const OutputWriting writing =
+        host.writesThroughTemporaryFile() ? OutputWriting::ThroughTemporaryFile : OutputWriting::InPlace;
+    TextFileWriter output(settings.outputFileName, writing);
+    // OBJ keeps its materials in a second file beside it.
+    std::unique_ptr<TextFileWriter> materials;
+    if (settings.outputKind == OutputKind::Obj)
+        materials = std::make_unique<TextFileWriter>(companionMaterialPath(settings.outputFileName), writing);
+    if (!output.isOpen() || (materials && !materials->isOpen())) {
         host.showError(cannotOpenOutputMessage);
         settings.outputChosen = false;
         return ConversionOutcome::Failed;
@@ -180,11 +249,25 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     };
     SurfaceSummary summary;
     try {
-        if (settings.outputKind == OutputKind::PovRay)
+        switch (settings.outputKind) {
+        case OutputKind::PovRay:
             summary = writePovRayScene(output.stream(), molecule, settings, bounds, progress);
-        else
+            break;
+        case OutputKind::Gltf:
+        case OutputKind::Obj:
+        case OutputKind::Ply:
+        case OutputKind::Cube:
+            summary = writeExchangeFormat(output.plainStream(), materials ? &materials->plainStream() : nullptr,
+                                          molecule, settings, bounds, describeOrbital(*input, settings), progress);
+            break;
+        case OutputKind::LScript:
+        default:
             summary = writeLscriptScene(output.stream(), molecule, settings, bounds, progress);
+            break;
+        }
     } catch (const StopRequest&) {
+        if (materials)
+            materials->abandon();
         output.abandon();
         host.setProgress(0);
         host.setCalculateEnabled(true);
@@ -193,7 +276,8 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
 
     // A scene that could not be written whole (a full disk, say) must not be
     // taken for a finished one.
-    if (!output.close()) {
+    const bool materialsWritten = !materials || materials->close();
+    if (!output.close() || !materialsWritten) {
         host.showError(cannotWriteOutputMessage);
         settings.outputChosen = false;
         host.setProgress(0);

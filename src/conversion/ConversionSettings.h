@@ -17,6 +17,19 @@ inline constexpr std::uint64_t defaultMaxLatticePoints = std::uint64_t{1} << 36;
 // The classic scenes keep their numbers; the others follow.
 enum class OutputKind : std::int32_t { PovRay = 0, LScript = 1, Png, Gltf, Obj, Ply, Cube };
 
+// How the surface is extracted: the classic lattice walk, or the smooth
+// indexed lobes.
+enum class SurfaceStyle : std::int32_t { Classic, Smooth };
+
+// A colour as red, green and blue from 0 to 1.
+struct RgbColour {
+    float red = 0.0f;
+    float green = 0.0f;
+    float blue = 0.0f;
+
+    friend bool operator==(const RgbColour&, const RgbColour&) = default;
+};
+
 // The settings of the window and of one conversion. The window owns one for
 // its whole life; the command line fills one from its arguments.
 struct ConversionSettings {
@@ -32,17 +45,12 @@ struct ConversionSettings {
     bool inputChosen = false;
     bool outputChosen = false;
     bool showStructure = false;
-    SurfaceKind surface = SurfaceKind::ByOutput;
-    PictureSettings picture;
     std::uint64_t maxLatticePoints = defaultMaxLatticePoints; // larger lattices are refused
+    SurfaceStyle surfaceStyle = SurfaceStyle::Classic;
+    RgbColour positiveColour{1.0f, 0.0f, 0.0f}; // the lobes of the mesh formats
+    RgbColour negativeColour{0.0f, 0.0f, 1.0f};
+    float opacity = 1.0f;                      // 0 to 1; below 1 the lobes are blended
+    PictureSettings picture;                   // .png and the framed scene
 };
-
-// Whether the conversion extracts the smooth surface rather than the classic one.
-inline bool usesSmoothSurface(const ConversionSettings& settings)
-{
-    if (settings.surface != SurfaceKind::ByOutput)
-        return settings.surface == SurfaceKind::Smooth;
-    return settings.outputKind != OutputKind::PovRay && settings.outputKind != OutputKind::LScript;
-}
 
 } // namespace orbiscribe

@@ -5,12 +5,8 @@
 
 namespace orbiscribe {
 
-// Which surface extraction a conversion uses. ByOutput: the classic walk for
-// the classic scenes (.pov and .ls, whose bytes stay as they were), the
-// smooth surface for every other output.
-enum class SurfaceKind : std::int32_t { ByOutput, Classic, Smooth };
-
-// How a picture (and its framed scene) looks.
+// How a picture (and its framed scene) looks; the lobe colours and opacity
+// are the conversion's own.
 struct PictureSettings {
     enum class View : std::int32_t { Best, AlongX, AlongY, AlongZ, Euler };
     enum class Background : std::int32_t { White, Black, Transparent };
@@ -20,9 +16,6 @@ struct PictureSettings {
     std::int32_t width = 1200;           // pixels
     std::int32_t height = 900;
     Background background = Background::White;
-    std::array<float, 3> positiveColour{1.0f, 0.0f, 0.0f}; // red, green, blue from 0 to 1
-    std::array<float, 3> negativeColour{0.0f, 0.0f, 1.0f};
-    float opacity = 1.0f;  // of the lobes: 1 opaque, toward 0 translucent
     bool keepScene = false; // keep the framed .pov beside the picture
 };
 

@@ -3,8 +3,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSpacerItem>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace orbiscribe::vcl {
 
@@ -18,9 +24,72 @@ QString qtFileName(const std::string& name)
     return QFile::decodeName(QByteArray::fromStdString(name));
 }
 
+QWidget* DialogOwner::owner() const
+{
+    if (owner_ && owner_->isVisible())
+        return owner_;
+    return QApplication::activeWindow();
+}
+
+void centreOver(QWidget& dialog, const QWidget* owner)
+{
+    if (!owner)
+        return;
+    const QRect frame = owner->frameGeometry();
+    const QSize size = dialog.frameGeometry().size().expandedTo(dialog.size());
+    QPoint topLeft = frame.center() - QPoint(size.width() / 2, size.height() / 2);
+    if (const QScreen* screen = owner->screen()) {
+        const QRect area = screen->availableGeometry();
+        topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+        topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    }
+    dialog.move(topLeft);
+}
+
+int messageBoxWidthForTitle(const QString& title, const QFont& font)
+{
+    QFont titleFont = font;
+    titleFont.setBold(true);
+    if (titleFont.pixelSize() > 0)
+        titleFont.setPixelSize(titleFont.pixelSize() * 5 / 4);
+    else
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    constexpr int titleBarExtras = 160; // icon, minimise/close buttons, margins
+    constexpr int minimumWidth = 300;
+    return std::max(minimumWidth,
+                    QFontMetrics(titleFont).horizontalAdvance(title) + titleBarExtras);
+}
+
+namespace {
+
+// A dialog that centres itself over its owner once it knows its final size.
+template <typename Dialog>
+class CentredDialog : public Dialog {
+public:
+    template <typename... Arguments>
+    explicit CentredDialog(const QWidget* owner, Arguments&&... arguments)
+        : Dialog(std::forward<Arguments>(arguments)...), owner_(owner)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        Dialog::showEvent(event); // a message box takes its final size here
+        if (!event->spontaneous())
+            centreOver(*this, owner_);
+    }
+
+private:
+    const QWidget* owner_;
+};
+
+} // namespace
+
 FileDialogAnswer QtFileDialogs::execute(const FileDialogRequest& request)
 {
-    QFileDialog dialog(QApplication::activeWindow());
+    QWidget* const parent = owner();
+    CentredDialog<QFileDialog> dialog(parent, parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (request.mode == FileDialogMode::Save) {
@@ -51,9 +120,18 @@ FileDialogAnswer QtFileDialogs::execute(const FileDialogRequest& request)
 
 void QtMessageBoxes::show(const std::string& text, const std::string& title, MessageIcon icon)
 {
-    QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QWidget* const parent = owner();
+    CentredDialog<QMessageBox> box(parent,
+                                   icon == MessageIcon::Error ? QMessageBox::Critical
+                                                              : QMessageBox::NoIcon,
+                                   QString::fromStdString(title), QString::fromStdString(text),
+                                   QMessageBox::Ok, parent);
+    // A message box sizes itself to its text; a spacer across its grid
+    // holds it wide enough for the title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(messageBoxWidthForTitle(box.windowTitle(), box.font()), 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
 }
 

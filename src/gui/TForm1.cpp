@@ -1,11 +1,16 @@
 #include "gui/TForm1.h"
 
 #include "conversion/ConversionJob.h"
+#include "gui/QtServices.h"
 #include "gui/WindowRules.h"
 #include "inputs/InputDocument.h"
 #include "molecule/FrontierOrbitals.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFont>
+#include <QStatusTipEvent>
+#include <QWindow>
 
 #include <exception>
 #include <filesystem>
@@ -68,6 +73,33 @@ void rewriteIntegerField(vcl::TLabeledEdit& edit, vcl::TUpDown& upDown)
         edit.setTextString(text);
 }
 
+// The input a person gives a control; while a job runs the form's controls
+// take none of it. Window-manager moves, repaints and closing are no input here.
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 TForm1::TForm1(vcl::FileDialogService& dialogs, vcl::MessageBoxService& messageBoxes,
@@ -119,6 +151,7 @@ TForm1::TForm1(vcl::FileDialogService& dialogs, vcl::MessageBoxService& messageB
 std::function<void()> TForm1::guarded(std::function<void()> handler)
 {
     return [this, handler = std::move(handler)] {
+        setStandingStatus(QString()); // the news of a finished job lasts until the next action
         try {
             handler();
         } catch (const std::exception& error) {
@@ -168,6 +201,7 @@ void TForm1::FormCreate()
     std::error_code error;
     const std::filesystem::path directory = std::filesystem::current_path(error);
     ParametersDialog.fileName = error ? std::string() : directory.string() + "/pm3r.txt";
+    showFileTips();
 }
 
 void TForm1::ParametersButtonClick()
@@ -177,6 +211,7 @@ void TForm1::ParametersButtonClick()
     // the proposed pm3r.txt applies to classic files only.
     if (ParametersDialog.execute())
         parametersChosen_ = true;
+    showFileTips();
 }
 
 void TForm1::InButtonClick()
@@ -185,6 +220,38 @@ void TForm1::InButtonClick()
     settings_.inputChosen = true;
     if (settings_.outputChosen)
         CalcButton.setEnabled(true);
+    showFileTips();
+}
+
+void TForm1::takeInputFile(const std::string& fileName)
+{
+    InputDialog.fileName = fileName;
+    settings_.inputChosen = true;
+    if (settings_.outputChosen)
+        CalcButton.setEnabled(true);
+    showFileTips();
+}
+
+// Each file button's path as its tool tip and status tip; the output button
+// holds the file a conversion writes, once the save dialog holds a name.
+void TForm1::showFileTips()
+{
+    const auto show = [](QAbstractButton& button, const std::string& fileName) {
+        const QString path = vcl::qtFileName(fileName);
+        button.setToolTip(path);
+        button.setStatusTip(path);
+    };
+    show(InButton, InputDialog.fileName);
+    show(OutButton, OutputDialog.fileName.empty() ? std::string() : settings_.outputFileName);
+    show(ParametersButton, ParametersDialog.fileName);
+}
+
+void TForm1::setStandingStatus(const QString& status)
+{
+    if (status == standingStatus_)
+        return;
+    standingStatus_ = status;
+    ProgressBar.setStatusText(status);
 }
 
 void TForm1::OutButtonClick()
@@ -195,9 +262,11 @@ void TForm1::OutButtonClick()
     settings_.outputKind = choice.outputKind;
     if (choice.dialogFileName)
         OutputDialog.fileName = std::move(*choice.dialogFileName);
+    OutputDialog.filterIndex = choice.filterIndex;
     settings_.outputChosen = true;
     if (settings_.inputChosen)
         CalcButton.setEnabled(true);
+    showFileTips();
 }
 
 void TForm1::CalcButtonClick()
@@ -206,7 +275,63 @@ void TForm1::CalcButtonClick()
     settings_.level = LevelUpDown.position();
     settings_.scale = ScaleUpDown.position();
     settings_.showStructure = StructureCheckBox.isChecked();
-    runConversion(settings_, *this);
+    if (conversion_.running())
+        return; // the controls take no input during a job; this is a direct call
+    conversion_.start(settings_, [this](const BackgroundConversion::Result& result) {
+        conversionFinished(result);
+    });
+    qApp->installEventFilter(this);
+}
+
+void TForm1::conversionFinished(const BackgroundConversion::Result& result)
+{
+    qApp->removeEventFilter(this);
+    // The job ran on its own copy; the flags are what it may have cleared.
+    settings_.inputChosen = result.settings.inputChosen;
+    settings_.outputChosen = result.settings.outputChosen;
+    if (result.exceptionMessage)
+        vcl::showException(messageBoxes_, *result.exceptionMessage);
+    else if (result.outcome == ConversionOutcome::Done)
+        setStandingStatus(QStringLiteral("Wrote ") + vcl::qtFileName(result.settings.outputFileName));
+    if (closeAfterConversion_)
+        close();
+}
+
+bool TForm1::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        ProgressBar.setStatusText(tip.isEmpty() ? standingStatus_ : tip);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (conversion_.running() && isUserInput(event->type())) {
+        // The window's platform window first: a click there would move the
+        // focus (and end a field's editing) before any widget saw it.
+        if (watched == windowHandle())
+            return true;
+        if (watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget == this || isAncestorOf(widget))
+                return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (conversion_.running()) {
+        conversion_.requestStop();
+        closeAfterConversion_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TForm1::HOMOButtonClick(const vcl::TSpeedButton* sender)

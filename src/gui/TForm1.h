@@ -2,6 +2,7 @@
 
 #include "conversion/ConversionHost.h"
 #include "conversion/ConversionSettings.h"
+#include "gui/BackgroundConversion.h"
 #include "gui/VclControls.h"
 #include "gui/VclDialogs.h"
 
@@ -17,6 +18,17 @@ namespace orbiscribe {
 // ConversionSettings block and keeps it in step with the fields; it is the
 // ConversionHost of every conversion it runs. Dialogs and message boxes go
 // through the services handed in, so the window can be driven without a person.
+//
+// Calculate runs the conversion on a worker thread (BackgroundConversion);
+// meanwhile the window is redrawn, can be moved and closed, and its bar moves,
+// but its controls take no input, so the settings stay as the job read them.
+// Closing it during a job stops the job at its next layer; the window closes
+// once the job has closed its file.
+//
+// The file buttons show the path they hold as tool tip and status tip; the
+// progress bar, when idle, is the window's status line: the status tip of the
+// control under the mouse, or, after a completed conversion, the file written,
+// until the next action.
 class TForm1 : public QWidget, public ConversionHost {
 public:
     TForm1(vcl::FileDialogService& dialogs, vcl::MessageBoxService& messageBoxes,
@@ -69,6 +81,9 @@ public:
     void BondEditExit();
 
     const ConversionSettings& settings() const { return settings_; }
+    bool conversionRunning() const { return conversion_.running(); }
+    // A file named on the command line: taken as if chosen with "In File...".
+    void takeInputFile(const std::string& fileName);
 
     // ConversionHost, by the controls and dialogs of this window.
     void setCalculateEnabled(bool enabled) override;
@@ -80,6 +95,11 @@ public:
     void showWarning(const std::string& message) override;
     void setProgress(int percent) override;
 
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     // Runs a handler the way the application dispatches an event: an
     // exception that escapes it is shown by the exception display, and the
@@ -87,9 +107,16 @@ private:
     std::function<void()> guarded(std::function<void()> handler);
     void bindEvents();
     void arrangeTabOrder();
+    void showFileTips();
+    void setStandingStatus(const QString& status);
+    void conversionFinished(const BackgroundConversion::Result& result);
 
     ConversionSettings settings_;
     bool parametersChosen_ = false;
+    QString standingStatus_;
+    bool closeAfterConversion_ = false;
+    // Last: a running job is stopped and waited for before anything else goes.
+    BackgroundConversion conversion_{*this};
 };
 
 } // namespace orbiscribe

@@ -42,6 +42,17 @@ TButton::TButton(QWidget* parent, const QRect& rect, const QString& caption)
     });
 }
 
+void TButton::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        click(); // does nothing while the button is disabled
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
 TSpeedButton::TSpeedButton(QWidget* parent, const QRect& rect, const QString& caption)
     : QToolButton(parent)
 {
@@ -73,7 +84,23 @@ TProgressBar::TProgressBar(QWidget* parent, const QRect& rect) : QProgressBar(pa
 void TProgressBar::setPosition(int percent)
 {
     setValue(std::clamp(percent, minimum(), maximum()));
+    showStatusWhenIdle();
     repaint();
+}
+
+void TProgressBar::setStatusText(const QString& statusText)
+{
+    statusText_ = statusText;
+    showStatusWhenIdle();
+}
+
+void TProgressBar::showStatusWhenIdle()
+{
+    QString format = statusText_;
+    format.replace(QLatin1Char('%'), QStringLiteral("%%")); // shown as typed, no placeholders
+    setFormat(format);
+    setTextVisible(value() == 0 && !statusText_.isEmpty());
+    setToolTip(statusText_);
 }
 
 TLabeledEdit::TLabeledEdit(QWidget* parent, const QRect& rect, const QString& label,
@@ -103,14 +130,21 @@ std::string TLabeledEdit::textString() const
 void TLabeledEdit::setTextString(const std::string& newText)
 {
     setText(QString::fromStdString(newText));
+    if (!hasFocus())
+        setCursorPosition(0);
 }
 
 void TLabeledEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     const Qt::FocusReason reason = event->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && onExit)
+    // Losing the focus to another window or a popup is no exit: the user
+    // comes back to the field with the cursor where it was.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return;
+    if (onExit)
         onExit();
+    setCursorPosition(0);
 }
 
 TUpDown::TUpDown(QWidget* parent, const QRect& rect, TLabeledEdit& associate, int minimum,

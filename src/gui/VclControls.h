@@ -25,10 +25,14 @@ public:
     TPanel(QWidget* parent, const QRect& place);
 };
 
+// A push button; Enter or Return presses it while it has the focus, as Space does.
 class TButton : public QPushButton {
 public:
     TButton(QWidget* parent, const QRect& place, const QString& caption);
     std::function<void()> onClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A button that never takes the keyboard focus, so pressing it does not end
@@ -45,16 +49,25 @@ public:
 };
 
 // Range 0 to 100. Setting the position repaints at once, so the bar moves
-// while a synchronous job keeps the event loop from running.
+// even while the event loop is busy. At position 0 the bar doubles as the
+// window's status line: it shows the status text, if any, inside its groove.
 class TProgressBar : public QProgressBar {
 public:
     TProgressBar(QWidget* parent, const QRect& place);
     int position() const { return value(); }
     void setPosition(int percent);
+    QString statusText() const { return statusText_; }
+    void setStatusText(const QString& statusText);
+
+private:
+    void showStatusWhenIdle();
+    QString statusText_;
 };
 
 // An edit field with its label 13 pixels high standing above it (3 pixels of
-// space between them, left edges aligned).
+// space between them, left edges aligned). Once the focus has left it, and
+// whenever the program sets its text while it is not being edited, it shows
+// the start of its text (a long number is not scrolled to its last digits).
 class TLabeledEdit : public QLineEdit {
 public:
     TLabeledEdit(QWidget* parent, const QRect& place, const QString& label, const QString& text);

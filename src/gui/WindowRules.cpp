@@ -112,24 +112,23 @@ std::optional<int> upDownTextValue(std::string_view text, int minimum, int maxim
 OutputNameChoice deriveOutputName(std::string_view dialogFileName, int filterIndex)
 {
     std::string_view base = dialogFileName;
+    OutputKind kind = filterIndex == 1 ? OutputKind::PovRay : OutputKind::LScript;
     const std::size_t lastDot = dialogFileName.rfind('.');
     if (lastDot != std::string_view::npos && lastDot > 0) {
         const std::string_view ending = dialogFileName.substr(lastDot);
-        if (ending == ".ls" || ending == ".pov")
+        if (ending == ".ls" || ending == ".pov") {
             base = dialogFileName.substr(0, lastDot);
+            kind = ending == ".pov" ? OutputKind::PovRay : OutputKind::LScript;
+        }
     }
 
     OutputNameChoice choice;
     choice.outputFileName = base;
     if (!base.empty() && base.back() != '/')
         choice.dialogFileName = std::string(base);
-    if (filterIndex == 1) {
-        choice.outputFileName += ".pov";
-        choice.outputKind = OutputKind::PovRay;
-    } else {
-        choice.outputFileName += ".ls";
-        choice.outputKind = OutputKind::LScript;
-    }
+    choice.outputKind = kind;
+    choice.outputFileName += kind == OutputKind::PovRay ? ".pov" : ".ls";
+    choice.filterIndex = kind == OutputKind::PovRay ? 1 : 2;
     return choice;
 }
 

@@ -39,12 +39,15 @@ struct OutputNameChoice {
     // The name the save dialog offers next time, when it changes: the chosen
     // name without its ".pov" or ".ls" ending.
     std::optional<std::string> dialogFileName;
+    // The filter that matches the kind (1 POV-Ray, 2 LScript), selected in the
+    // dialog next time, so that the offered name gives the same kind again.
+    int filterIndex = 1;
 };
 
-// An ending ".pov" or ".ls" (exact case, after the last ".", which must not be
-// the first character) is cut off; a "." in a folder name gives an ending with
-// a "/" in it and so never matches. Filter 1 (POV-Ray) appends ".pov", any
-// other ".ls": the kind follows the filter, never the typed ending.
+// A typed ending ".pov" or ".ls" (exact case, after the last ".", which must
+// not be the first character; a "." in a folder name gives an ending with a
+// "/" in it and so never matches) picks the kind and stays. Without one, the
+// filter adds its ending: filter 1 (POV-Ray) ".pov", any other ".ls".
 OutputNameChoice deriveOutputName(std::string_view dialogFileName, int filterIndex);
 
 } // namespace orbiscribe

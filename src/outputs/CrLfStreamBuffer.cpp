@@ -136,6 +136,7 @@ bool syncToDisk(const std::string& path)
 TextFileWriter::TextFileWriter(const std::string& path, OutputWriting writing)
     : lineEnds_(file_)
     , stream_(&lineEnds_)
+    , plain_(&file_)
     , finalPath_(path)
 {
     std::string openedPath = path;
@@ -145,6 +146,7 @@ TextFileWriter::TextFileWriter(const std::string& path, OutputWriting writing)
             temporaryPath_ = createTemporaryBeside(finalPath_);
             if (temporaryPath_.empty()) {
                 stream_.setstate(std::ios::failbit);
+                plain_.setstate(std::ios::failbit);
                 return;
             }
             openedPath = temporaryPath_;
@@ -153,6 +155,7 @@ TextFileWriter::TextFileWriter(const std::string& path, OutputWriting writing)
     // Binary, so that no platform adds line-end conversions of its own.
     if (!file_.open(openedPath, std::ios::out | std::ios::trunc | std::ios::binary)) {
         stream_.setstate(std::ios::failbit);
+        plain_.setstate(std::ios::failbit);
         removeTemporaryFile();
     }
 }
@@ -173,8 +176,9 @@ bool TextFileWriter::close()
     if (!file_.is_open())
         return false;
     stream_.flush();
+    plain_.flush();
     const bool closed = file_.close() != nullptr;
-    bool written = closed && !stream_.fail();
+    bool written = closed && !stream_.fail() && !plain_.fail();
     if (!temporaryPath_.empty()) {
         written = written && syncToDisk(temporaryPath_) &&
                   std::rename(temporaryPath_.c_str(), finalPath_.c_str()) == 0;
@@ -190,6 +194,7 @@ void TextFileWriter::abandon()
 {
     if (file_.is_open()) {
         stream_.flush();
+        plain_.flush();
         file_.close();
     }
     removeTemporaryFile();

@@ -50,6 +50,9 @@ public:
     // False when the file could not be opened.
     bool isOpen() const;
     std::ostream& stream() { return stream_; }
+    // The same file with every byte as written, no CR LF: for the binary
+    // formats and the text formats of other tools. Use one stream or the other.
+    std::ostream& plainStream() { return plain_; }
     // Flushes and closes, and renames a temporary file into place; false when
     // any write, the flush, the close or the rename failed (a temporary file
     // is then removed).
@@ -66,6 +69,7 @@ private:
     std::filebuf file_;
     CrLfStreamBuffer lineEnds_;
     std::ostream stream_;
+    std::ostream plain_;
     std::string finalPath_;
     std::string temporaryPath_;
 };

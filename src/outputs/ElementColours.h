@@ -1,14 +1,14 @@
 #pragma once
 
-#include <array>
+#include "conversion/ConversionSettings.h"
+
 #include <string_view>
 
 namespace orbiscribe {
 
-// The CPK colour of an element as red, green, blue from 0 to 1: Jmol's
-// element colours (its "Jmol" colour scheme) for hydrogen to meitnerium.
-// A symbol is matched without regard to case ("CL", "cl" and "Cl" alike);
-// anything else (a dummy atom, a translation vector) gets a grey-pink.
-std::array<float, 3> cpkColour(std::string_view symbol);
+// The CPK colour of an element as molecular viewers show it (Jmol's table:
+// H white, C grey, N blue, O red, ...). The case of the symbol's letters does
+// not matter; a symbol that names no element gets deep pink.
+RgbColour cpkColour(std::string_view symbol);
 
 } // namespace orbiscribe

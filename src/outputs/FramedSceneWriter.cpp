@@ -28,9 +28,9 @@ std::string number(double value)
 std::string vector(const Vector3& v) { return "<" + number(v[0]) + "," + number(v[1]) + "," + number(v[2]) + ">"; }
 std::string vector(const Point3& p) { return vector(Vector3{p.x, p.y, p.z}); }
 
-std::string colour(const std::array<float, 3>& rgb)
+std::string colour(const RgbColour& rgb)
 {
-    return "rgb <" + number(rgb[0]) + "," + number(rgb[1]) + "," + number(rgb[2]) + ">";
+    return "rgb <" + number(rgb.red) + "," + number(rgb.green) + "," + number(rgb.blue) + ">";
 }
 
 Vector3 along(const ViewFrame& frame, double right, double up, double toward)
@@ -93,10 +93,10 @@ void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const Orb
     out << "light_source { " << vector(along(frame, 1.2 * distance, -0.3 * distance, 0.8 * distance))
         << " color rgb 0.45 shadowless }\n";
     out << "#declare LobeFinish = finish { ambient 0.18 diffuse 0.7 specular 0.25 roughness 0.05 }\n";
-    const double transmit = std::clamp(1.0 - static_cast<double>(picture.opacity), 0.0, 1.0);
-    out << "#declare Positive = texture { pigment { color " << colour(picture.positiveColour) << " transmit "
+    const double transmit = std::clamp(1.0 - static_cast<double>(settings.opacity), 0.0, 1.0);
+    out << "#declare Positive = texture { pigment { color " << colour(settings.positiveColour) << " transmit "
         << number(transmit) << " } finish { LobeFinish } }\n";
-    out << "#declare Negative = texture { pigment { color " << colour(picture.negativeColour) << " transmit "
+    out << "#declare Negative = texture { pigment { color " << colour(settings.negativeColour) << " transmit "
         << number(transmit) << " } finish { LobeFinish } }\n";
     writeLobe(out, surface.positive, "Positive");
     writeLobe(out, surface.negative, "Negative");

@@ -85,11 +85,15 @@ void forRowRanges(std::int64_t count, unsigned threads, const Work& work)
 template <class Field, class Progress>
 OrbitalSurface extractSmoothFieldSurface(const Field& field, float threshold, std::int32_t level,
                                          const GridBounds& bounds, Progress&& progress,
-                                         unsigned threads = std::thread::hardware_concurrency())
+                                         unsigned threads = std::thread::hardware_concurrency(),
+                                         float* largestMagnitude = nullptr)
 {
     using namespace smooth_walk_detail;
     OrbitalSurface surface;
-    if (!(threshold > 0.0f) || bounds.xLow > bounds.xHigh || bounds.yLow > bounds.yHigh ||
+    // The lattice values are sampled even when no surface can come of them,
+    // so that the largest |psi| can be told.
+    const bool noSurface = !(threshold > 0.0f);
+    if (bounds.xLow > bounds.xHigh || bounds.yLow > bounds.yHigh ||
         bounds.zLow > bounds.zHigh)
         return surface;
 
@@ -180,6 +184,14 @@ OrbitalSurface extractSmoothFieldSurface(const Field& field, float threshold, st
     for (std::int64_t k = 0; k + 1 < nz; ++k) {
         std::swap(lowerValues, upperValues);
         fillPlane(k + 1, upperValues);
+        if (largestMagnitude)
+            for (float v : upperValues)
+                *largestMagnitude = std::max(*largestMagnitude, std::fabs(v));
+        if (noSurface) {
+            if (k + 2 < nz)
+                progress(static_cast<int>(k * 100 / (nz - 1)));
+            continue;
+        }
         for (LobeEdges& e : edges) {
             std::swap(e.lowerX, e.upperX);
             std::swap(e.lowerY, e.upperY);

@@ -6,13 +6,23 @@
 namespace orbiscribe {
 
 OrbitalSurface extractSmoothSurface(const OrbitalModel& molecule, const ConversionSettings& settings,
-                                    const GridBounds& bounds, const ProgressCallback& progress)
+                                    const GridBounds& bounds, const ProgressCallback& progress,
+                                    SurfaceSummary* summary)
 {
     const auto field = [&molecule](float x, float y, float z) { return molecule.valueAt(x, y, z); };
-    return extractSmoothFieldSurface(field, settings.threshold, settings.level, bounds, [&progress](int percent) {
-        if (progress)
-            progress(percent);
-    });
+    float largest = 0.0f;
+    OrbitalSurface surface = extractSmoothFieldSurface(
+        field, settings.threshold, settings.level, bounds,
+        [&progress](int percent) {
+            if (progress)
+                progress(percent);
+        },
+        std::thread::hardware_concurrency(), &largest);
+    if (summary) {
+        summary->triangleCount = surface.positive.triangles.size() + surface.negative.triangles.size();
+        summary->largestMagnitude = largest;
+    }
+    return surface;
 }
 
 } // namespace orbiscribe

@@ -4,6 +4,7 @@
 #include "surface/GridBounds.h"
 #include "surface/IsosurfaceExtraction.h"
 #include "surface/LobeMesh.h"
+#include "surface/SurfaceSummary.h"
 
 namespace orbiscribe {
 
@@ -13,7 +14,10 @@ class OrbitalModel;
 // psi = +threshold and psi = -threshold as two closed meshes, on the lattice
 // of `bounds`, with the settings' threshold and bisection level. Progress is
 // reported after every layer; the final 100 is left to the caller.
+// `summary`, when given, receives the triangle count and the largest |psi|
+// at a lattice point.
 OrbitalSurface extractSmoothSurface(const OrbitalModel& molecule, const ConversionSettings& settings,
-                                    const GridBounds& bounds, const ProgressCallback& progress);
+                                    const GridBounds& bounds, const ProgressCallback& progress,
+                                    SurfaceSummary* summary = nullptr);
 
 } // namespace orbiscribe

@@ -74,6 +74,19 @@ TEST_F(CommandLineTest, HelpShowsEveryOptionWithItsDefault)
         EXPECT_NE(t.out.find(expected), std::string::npos) << expected;
 }
 
+// The version comes from project(... VERSION ...), which the test build passes on its own.
+TEST_F(CommandLineTest, VersionNamesTheProgramAndTheProjectVersion)
+{
+    for (const auto& arguments : {std::initializer_list<std::string>{"--version"},
+                                  std::initializer_list<std::string>{"--version", "in.mno"}}) {
+        const Transcript t = run(arguments);
+        EXPECT_EQ(t.exitCode, 0);
+        EXPECT_EQ(t.out, std::string("orbiscribe-cli ") + ORBISCRIBE_PROJECT_VERSION + "\n");
+        EXPECT_EQ(t.err, "");
+    }
+    EXPECT_NE(run({"--help"}).out.find("--version"), std::string::npos);
+}
+
 TEST_F(CommandLineTest, WritesTheSceneQuietlyWithDefaults)
 {
     const Transcript t = run({water, "-o", path("water.pov"), "--parameters", parameters});

@@ -21,6 +21,7 @@ settings=(
   "--mo 1 --scale 3 --accuracy 1"
   "--mo homo-1 --scale 6 --threshold 0.02 --structure --bond-length 1.2"
   "--mo homo --scale 5 --threshold -0.05 --cutoff 2"
+  "--mo lumo+1 --scale 4 --parameters $here/../data/pm3r.txt"
 )
 compared=0
 failures=0

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -111,6 +112,63 @@ private slots:
         QCOMPARE(text, QString("Input file error."));
         QCOMPARE(shownIcon, qtIcon);
         QCOMPARE(buttonCount, qsizetype{1});
+    }
+
+    // Over a window that is not at the screen's corner or centre, with no
+    // window manager to place them: the box and both dialogs open centred
+    // over it, and the box is wide enough for its title in a title bar.
+    void dialogsOpenCentredOverTheirOwner_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("message box") << "box";
+        QTest::newRow("exception box") << "exception";
+        QTest::newRow("open dialog") << "open";
+        QTest::newRow("save dialog") << "save";
+    }
+
+    void dialogsOpenCentredOverTheirOwner()
+    {
+        QFETCH(QString, kind);
+        QWidget owner;
+        // Room on every side for the file dialog (on the 800 x 600 offscreen
+        // screen), which would otherwise be held on the screen.
+        owner.setGeometry(300, 180, 267, 314);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+
+        QRect shown;
+        QString title;
+        QFont font;
+        whenModalShown([&](QWidget* modal) {
+            shown = modal->frameGeometry();
+            title = modal->windowTitle();
+            font = modal->font();
+            modal->close();
+        });
+        vcl::QtMessageBoxes boxes;
+        vcl::QtFileDialogs dialogs;
+        boxes.setOwner(&owner);
+        dialogs.setOwner(&owner);
+        if (kind == "box" || kind == "exception")
+            boxes.show("No output file selected.", kind == "box" ? vcl::errorTitle : vcl::applicationTitle,
+                       kind == "box" ? vcl::MessageIcon::None : vcl::MessageIcon::Error);
+        else
+            dialogs.execute({kind == "open" ? vcl::FileDialogMode::Open : vcl::FileDialogMode::Save,
+                             std::string(), "Text (*.txt)|*.txt", 1});
+
+        QVERIFY(shown.isValid());
+        const QPoint offset = shown.center() - owner.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2,
+                 qPrintable(QString("off by %1,%2").arg(offset.x()).arg(offset.y())));
+        if (kind == "box" || kind == "exception") {
+            // The title in a bold font a quarter larger than the box's, the
+            // bar's icon and three buttons (about 40 pixels each) beside it.
+            QFont bold = font;
+            bold.setBold(true);
+            bold.setPixelSize(std::max(font.pixelSize(), QFontInfo(font).pixelSize()) * 5 / 4);
+            QVERIFY(shown.width() >= QFontMetrics(bold).horizontalAdvance(title) + 4 * 40);
+            QVERIFY(shown.width() >= 300);
+        }
     }
 
     void saveDialogOffersTheFiltersAndReportsTheChosenOne()

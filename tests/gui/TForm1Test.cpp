@@ -9,7 +9,10 @@
 #include "gui/TForm1.h"
 #include "molecule/FrontierOrbitals.h"
 
+#include <QStatusTipEvent>
 #include <QStyle>
+#include <QTimer>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,7 +113,48 @@ class TForm1Test : public QObject {
         QVERIFY(!field.hasFocus());
     }
 
+    // Where the text cursor is drawn: left of the middle when the start shows.
+    static int cursorX(const QLineEdit& field)
+    {
+        return field.inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    }
+
     static void press(QAbstractButton& button) { QTest::mouseClick(&button, Qt::LeftButton); }
+
+    // The job runs on its own thread; the event loop goes on meanwhile and
+    // delivers its calls (and its end) to the window.
+    void waitForConversion()
+    {
+        while (form_->conversionRunning())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    void calculate()
+    {
+        press(form_->CalcButton);
+        waitForConversion();
+    }
+
+    // Waits until the job has walked its first layers.
+    void waitForProgress()
+    {
+        while (form_->conversionRunning() && form_->ProgressBar.position() == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QVERIFY2(form_->conversionRunning(), "the job ended before it could be watched");
+    }
+
+    // Chooses the files for a long job (a fine lattice) and starts it.
+    void startLongConversion(const std::string& scene)
+    {
+        TForm1& f = *form_;
+        f.ParametersDialog.fileName = parameters;
+        f.ScaleUpDown.setPosition(60);
+        dialogs_.answers = {accepted(formaldehyde), accepted(scene)};
+        press(f.InButton);
+        press(f.OutButton);
+        press(f.CalcButton);
+        QVERIFY(f.conversionRunning());
+    }
 
 private slots:
     void initTestCase() { QVERIFY(temporary_.isValid()); }
@@ -126,6 +170,8 @@ private slots:
 
     void cleanup()
     {
+        if (form_)
+            waitForConversion();
         QCOMPARE(dialogs_.unanswered, 0);
         QVERIFY2(dialogs_.answers.empty(), "the script has answers left over");
         form_.reset();
@@ -412,22 +458,28 @@ private slots:
         QTest::addColumn<QString>("outputFileName");
         QTest::addColumn<int>("outputKind");
         QTest::addColumn<QString>("offeredNext");
+        QTest::addColumn<int>("filterNext");
 
         const int pov = static_cast<int>(OutputKind::PovRay);
         const int ls = static_cast<int>(OutputKind::LScript);
-        QTest::newRow("cancel, never named") << false << "" << 1 << 1 << ".pov" << pov << "";
-        QTest::newRow("cancel, second filter") << false << "" << 1 << 2 << ".ls" << ls << "";
-        QTest::newRow("ending replaced") << true << "out.ls" << 1 << 1 << "out.pov" << pov << "out";
-        QTest::newRow("no ending") << true << "out" << 2 << 1 << "out.ls" << ls << "out";
+        QTest::newRow("cancel, never named") << false << "" << 1 << 1 << ".pov" << pov << "" << 1;
+        QTest::newRow("cancel, second filter") << false << "" << 1 << 2 << ".ls" << ls << "" << 2;
+        QTest::newRow("typed ending picks LScript") << true << "t7.ls" << 1 << 1 << "t7.ls" << ls
+                                                    << "t7" << 2;
+        QTest::newRow("typed ending picks POV-Ray") << true << "t7.pov" << 2 << 1 << "t7.pov"
+                                                    << pov << "t7" << 1;
+        QTest::newRow("no ending, filter adds") << true << "out" << 2 << 1 << "out.ls" << ls
+                                                << "out" << 2;
         QTest::newRow("dot in folder") << true << "/tmp/my.dir/scene" << 1 << 1
-                                       << "/tmp/my.dir/scene.pov" << pov << "/tmp/my.dir/scene";
+                                       << "/tmp/my.dir/scene.pov" << pov << "/tmp/my.dir/scene"
+                                       << 1;
         QTest::newRow("other ending kept") << true << "scene.txt" << 1 << 1 << "scene.txt.pov"
-                                           << pov << "scene.txt";
+                                           << pov << "scene.txt" << 1;
         QTest::newRow("capitals kept") << true << "scene.POV" << 2 << 1 << "scene.POV.ls" << ls
-                                       << "scene.POV";
-        QTest::newRow("dot first") << true << ".pov" << 1 << 1 << ".pov.pov" << pov << ".pov";
+                                       << "scene.POV" << 2;
+        QTest::newRow("dot first") << true << ".pov" << 1 << 1 << ".pov.pov" << pov << ".pov" << 1;
         QTest::newRow("folder base not offered") << true << "/tmp/dir/.ls" << 1 << 1
-                                                 << "/tmp/dir/.pov" << pov << "/tmp/dir/.ls";
+                                                 << "/tmp/dir/.ls" << ls << "/tmp/dir/.ls" << 2;
     }
 
     void outFileDerivesNameAndKind()
@@ -439,6 +491,7 @@ private slots:
         QFETCH(QString, outputFileName);
         QFETCH(int, outputKind);
         QFETCH(QString, offeredNext);
+        QFETCH(int, filterNext);
 
         TForm1& f = *form_;
         f.OutputDialog.filterIndex = filterBefore;
@@ -452,8 +505,15 @@ private slots:
         QCOMPARE(f.settings().outputFileName, outputFileName.toStdString());
         QCOMPARE(static_cast<int>(f.settings().outputKind), outputKind);
         QCOMPARE(f.OutputDialog.fileName, offeredNext.toStdString());
+        QCOMPARE(f.OutputDialog.filterIndex, filterNext);
         QVERIFY(f.settings().outputChosen);
         QVERIFY(boxes_.shown.empty());
+
+        // Cancelling the dialog next time keeps the name and the kind.
+        dialogs_.answers.push_back(cancelled());
+        press(f.OutButton);
+        QCOMPARE(f.settings().outputFileName, outputFileName.toStdString());
+        QCOMPARE(static_cast<int>(f.settings().outputKind), outputKind);
     }
 
     // Presses and dialog answers in sequence; after each, the state of
@@ -486,7 +546,7 @@ private slots:
             {In, accepted(formaldehyde), true, nullptr},
             {Out, accepted("/nonexistent-folder/scene.pov"), true, nullptr},
             {Calc, {}, false, cannotOpenOutputMessage},
-            {Out, accepted(scene + ".ls", 1), true, nullptr},
+            {Out, accepted(scene + ".pov", 2), true, nullptr}, // the typed ending wins
             {Calc, {}, true, nullptr},
             {Out, cancelled(), true, nullptr}, // offers the name without its ending
         };
@@ -495,7 +555,7 @@ private slots:
             ++number;
             boxes_.shown.clear();
             if (step.press == Calc) {
-                press(f.CalcButton);
+                calculate();
             } else {
                 dialogs_.answers.push_back(step.answer);
                 press(step.press == In ? f.InButton : f.OutButton);
@@ -510,6 +570,7 @@ private slots:
         QVERIFY(std::filesystem::exists(scene + ".pov"));
         QVERIFY(!std::filesystem::exists(temporaryPath("first.pov")));
         QCOMPARE(dialogs_.requests.back().fileName, scene);
+        QCOMPARE(dialogs_.requests.back().filterIndex, 1);
         QCOMPARE(f.settings().outputFileName, scene + ".pov");
     }
 
@@ -547,7 +608,7 @@ private slots:
         std::vector<int> progress;
         connect(&f.ProgressBar, &QProgressBar::valueChanged, this,
                 [&progress](int value) { progress.push_back(value); });
-        press(f.CalcButton);
+        calculate();
 
         QVERIFY2(boxes_.shown.empty(), describe(boxes_.shown));
         const std::string written = readFile(scene + ending.toStdString());
@@ -562,6 +623,29 @@ private slots:
         QCOMPARE(progress[progress.size() - 2], 100);
         for (std::size_t i = 1; i + 1 < progress.size(); ++i)
             QVERIFY(progress[i - 1] <= progress[i]);
+    }
+
+    // A MOPAC 2016+ file converts with its method's exponents: the proposed
+    // pm3r.txt is for classic files, a parameter file picked by the user
+    // overrides (and here lacks the molecule's fluorine).
+    void convertsModernFilesWithTheirOwnExponents()
+    {
+        TForm1& f = *form_;
+        f.ScaleUpDown.setPosition(2);
+        f.ParametersDialog.fileName = parameters;
+        const std::string scene = temporaryPath("halo");
+        dialogs_.answers = {accepted(dataDirectory + "/mopac22/halo-pm6.aux"), accepted(scene, 1)};
+        press(f.InButton);
+        press(f.OutButton);
+        calculate();
+        QVERIFY2(boxes_.shown.empty(), describe(boxes_.shown));
+        QVERIFY(readFile(scene + ".pov").find("smooth_triangle") != std::string::npos);
+
+        dialogs_.answers = {accepted(parameters)};
+        press(f.ParametersButton);
+        calculate();
+        QCOMPARE(boxes_.shown.size(), std::size_t{1});
+        QVERIFY2(boxes_.shown[0].text.find("The parameter file has no entry for F ") == 0, describe(boxes_.shown));
     }
 
     // The parameter file's warning reaches the user in its own box, once
@@ -585,7 +669,7 @@ private slots:
         for (const auto& run : runs) {
             boxes_.shown.clear();
             f.ParametersDialog.fileName = run.parameterFile;
-            press(f.CalcButton);
+            calculate();
             QVERIFY2(boxes_.shown == run.shown, describe(boxes_.shown));
             QVERIFY(f.CalcButton.isEnabled());
         }
@@ -609,6 +693,13 @@ private slots:
                                       << frontierNotFoundMessage;
         QTest::newRow("held at 100") << "many.mno" << "FILLED LEVELS = 150\n" << false << "100"
                                      << "";
+
+        // MOPAC 2016+ files: their own counts (filled plus open levels; the
+        // highest occupied orbital of the .aux window).
+        QTest::newRow("HOMO of an open-shell .out")
+            << QString::fromStdString(dataDirectory + "/mopac22/benzyl-rhf.out") << QString() << false << "18" << "";
+        QTest::newRow("LUMO of a .aux")
+            << QString::fromStdString(dataDirectory + "/mopac22/benzene-aux.aux") << QString() << true << "16" << "";
     }
 
     void frontierButtonsSetTheOrbitalNumber()
@@ -646,6 +737,7 @@ private slots:
         boxes_.shown.clear();
         f.CalcButtonClick();
         QCOMPARE(f.settings().moNumber, shown.toInt());
+        waitForConversion();
     }
 
     void exceptionFromAHandlerIsShownAndTheWindowGoesOn()
@@ -661,6 +753,202 @@ private slots:
         press(f.InButton);
         press(f.OutButton);
         QVERIFY(f.CalcButton.isEnabled());
+    }
+
+    // Each file button holds its full path as tool tip and status tip; the
+    // idle progress bar is the status line that shows the tip under the mouse.
+    void fileButtonsShowTheirPaths()
+    {
+        TForm1& f = *form_;
+        QCOMPARE(f.ParametersButton.toolTip(),
+                 QString::fromStdString(std::filesystem::current_path().string() + "/pm3r.txt"));
+        QCOMPARE(f.InButton.toolTip(), QString());
+        QCOMPARE(f.OutButton.toolTip(), QString());
+
+        const std::string scene = temporaryPath("t7.ls");
+        dialogs_.answers = {accepted(formaldehyde), accepted(scene), accepted(parameters)};
+        press(f.InButton);
+        press(f.OutButton);
+        press(f.ParametersButton);
+        const struct {
+            QAbstractButton* button;
+            std::string path;
+        } buttons[] = {{&f.InButton, formaldehyde}, {&f.OutButton, scene},
+                       {&f.ParametersButton, parameters}};
+        for (const auto& b : buttons) {
+            QCOMPARE(b.button->toolTip(), QString::fromStdString(b.path));
+            QCOMPARE(b.button->statusTip(), QString::fromStdString(b.path));
+            QStatusTipEvent hover(b.button->statusTip());
+            QApplication::sendEvent(b.button, &hover); // reaches the window, as when hovered
+            QCOMPARE(f.ProgressBar.statusText(), QString::fromStdString(b.path));
+            QVERIFY(f.ProgressBar.isTextVisible());
+        }
+        QStatusTipEvent leave{QString()};
+        QApplication::sendEvent(&f.InButton, &leave);
+        QCOMPARE(f.ProgressBar.statusText(), QString());
+        QVERIFY(!f.ProgressBar.isTextVisible());
+    }
+
+    // After a completed conversion the status line names the written file
+    // until the next action; a failed one says nothing there.
+    void statusNamesTheWrittenFileUntilTheNextAction()
+    {
+        TForm1& f = *form_;
+        f.ParametersDialog.fileName = parameters;
+        f.ScaleUpDown.setPosition(2);
+        const std::string scene = temporaryPath("status.pov");
+        dialogs_.answers = {accepted(formaldehyde), accepted(scene)};
+        press(f.InButton);
+        press(f.OutButton);
+        calculate();
+        const QString written = QString::fromStdString("Wrote " + scene);
+        QCOMPARE(f.ProgressBar.statusText(), written);
+        QVERIFY(f.ProgressBar.isTextVisible());
+        QCOMPARE(f.ProgressBar.toolTip(), written);
+        // Hovering elsewhere and leaving again brings it back.
+        QStatusTipEvent hover(QStringLiteral("elsewhere")), leave{QString()};
+        QApplication::sendEvent(&f.InButton, &hover);
+        QApplication::sendEvent(&f.InButton, &leave);
+        QCOMPARE(f.ProgressBar.statusText(), written);
+
+        typeInto(f.CutoffEdit, "4");
+        QCOMPARE(f.ProgressBar.statusText(), QString());
+
+        calculate();
+        QCOMPARE(f.ProgressBar.statusText(), written);
+        f.OutputDialog.fileName.clear(); // a failure: the save dialog holds no name
+        calculate();
+        QVERIFY2(boxes_.shown == std::vector<ShownMessage>(1, errorBox(noOutputFileMessage)),
+                 describe(boxes_.shown));
+        QCOMPARE(f.ProgressBar.statusText(), QString());
+    }
+
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << static_cast<int>(Qt::Key_Return);
+        QTest::newRow("Enter") << static_cast<int>(Qt::Key_Enter);
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(int, key);
+        TForm1& f = *form_;
+        dialogs_.answers = {cancelled(), cancelled(), cancelled()};
+        for (QPushButton* button : std::initializer_list<QPushButton*>{
+                 &f.InButton, &f.OutButton, &f.ParametersButton}) {
+            const std::size_t before = dialogs_.requests.size();
+            button->setFocus();
+            QTest::keyClick(button, static_cast<Qt::Key>(key));
+            QCOMPARE(dialogs_.requests.size(), before + 1);
+        }
+        QVERIFY(f.CalcButton.isEnabled());
+        f.CalcButton.setFocus();
+        QTest::keyClick(&f.CalcButton, static_cast<Qt::Key>(key));
+        waitForConversion();
+        QVERIFY2(boxes_.shown == std::vector<ShownMessage>(1, errorBox(noOutputFileMessage)),
+                 describe(boxes_.shown));
+        QVERIFY(!f.CalcButton.isEnabled());
+    }
+
+    // A value wider than its field shows its first digits once the field is
+    // left, and when the program sets it.
+    void fieldsShowTheStartOfTheirText()
+    {
+        TForm1& f = *form_;
+        typeInto(f.BondEdit, "123456789012345678");
+        QVERIFY(cursorX(f.BondEdit) > f.BondEdit.width() / 2); // typing: the end shows
+        leave(f.BondEdit);
+        QCOMPARE(f.BondEdit.text(), QString("1.23457e+17"));
+        QCOMPARE(f.BondEdit.cursorPosition(), 0);
+        QVERIFY(cursorX(f.BondEdit) < f.BondEdit.width() / 4);
+
+        f.ThreshEdit.setTextString("0.000123456789123");
+        QCOMPARE(f.ThreshEdit.cursorPosition(), 0);
+        QVERIFY(cursorX(f.ThreshEdit) < f.ThreshEdit.width() / 4);
+    }
+
+    // The job runs on its own thread: while it walks the lattice the event
+    // loop goes on (timers fire, the bar moves, the window repaints), the
+    // controls take no input, and the buttons keep the form's rules.
+    void conversionRunsWhileTheWindowGoesOn()
+    {
+        TForm1& f = *form_;
+        const std::string scene = temporaryPath("long.pov");
+        startLongConversion(scene);
+        waitForProgress();
+        bool timerRanDuringJob = false;
+        QTimer::singleShot(0, this, [&] { timerRanDuringJob = f.conversionRunning(); });
+        QCoreApplication::processEvents();
+        QVERIFY(timerRanDuringJob);
+        const int reached = f.ProgressBar.position();
+        while (f.conversionRunning() && f.ProgressBar.position() == reached)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QVERIFY(f.ProgressBar.position() > reached);
+        f.repaint(); // the GUI thread is free to paint
+
+        QVERIFY(!f.CalcButton.isEnabled());
+        QVERIFY(f.InButton.isEnabled() && f.OutButton.isEnabled());
+        // Input as the platform delivers it, through the window.
+        QWindow* const window = f.windowHandle();
+        const auto centreOf = [&f](const QWidget& control) {
+            return control.mapTo(&f, control.rect().center());
+        };
+        QWidget* const focused = QApplication::focusWidget();
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(f.InButton));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(f.ThreshEdit));
+        QTest::keyClick(window, Qt::Key_9);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), focused); // the click took no focus
+        press(f.InButton); // and directly: no dialog, the script expects none
+        QCOMPARE(f.ThreshEdit.text(), QString("0.05"));
+        QVERIFY(f.settings().threshold == 0.05f);
+
+        f.close(); // stops the job at its next layer
+        waitForConversion();
+        QVERIFY(!f.isVisible());
+        QVERIFY(f.CalcButton.isEnabled());
+        QCOMPARE(f.ProgressBar.position(), 0);
+    }
+
+    // Closing during a job stops it at the next layer: the file is closed
+    // where the walk stopped, beside nothing else in its folder.
+    void closingDuringAConversionStopsItAndClosesTheFile()
+    {
+        TForm1& f = *form_;
+        QTemporaryDir folder;
+        const std::string scene = folder.filePath("stopped.pov").toStdString();
+        startLongConversion(scene);
+        waitForProgress();
+        QVERIFY(f.isVisible());
+        QVERIFY(!f.close()); // refused while the job runs; the window closes after it
+        waitForConversion();
+        QVERIFY(!f.isVisible());
+        QVERIFY2(boxes_.shown.empty(), describe(boxes_.shown));
+
+        const std::string written = readFile(scene);
+        QVERIFY(written.starts_with("//File created by Orbiscribe Version 1.4\r\n"));
+        QVERIFY(!written.ends_with("object { mo translate <0,0,600> }\r\n")); // incomplete
+        QCOMPARE(std::filesystem::file_size(scene), written.size());
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator(folder.path().toStdString()))
+            ++entries;
+        QCOMPARE(entries, std::size_t{1});
+        QVERIFY(f.CalcButton.isEnabled());
+        QCOMPARE(f.ProgressBar.statusText(), QString());
+    }
+
+    // A window destroyed during a job (the program ends) waits for the job to
+    // stop; nothing reaches the gone window.
+    void destroyingTheWindowDuringAConversionStopsIt()
+    {
+        const std::string scene = temporaryPath("destroyed.pov");
+        startLongConversion(scene);
+        waitForProgress();
+        form_.reset();
+        QVERIFY(readFile(scene).starts_with("//File created by Orbiscribe Version 1.4\r\n"));
+        QVERIFY(boxes_.shown.empty());
     }
 
     // Run with a comma-decimal locale in the environment (the test command

@@ -4,6 +4,7 @@
 #include "GuiTestRegistry.h"
 
 #include "gui/VclDialogs.h"
+#include "gui/WindowArguments.h"
 #include "gui/WindowRules.h"
 
 #include <QTest>
@@ -11,6 +12,8 @@
 #include <cfloat>
 #include <cmath>
 #include <optional>
+#include <sstream>
+#include <vector>
 #include <string>
 
 namespace orbiscribe {
@@ -91,6 +94,40 @@ private slots:
             const std::optional<int> value = upDownTextValue(c.text, 1, 100);
             QVERIFY2(value == c.value, describe(c.text));
         }
+    }
+
+    // --help and --version are answered before any window exists; anything
+    // else opens the window. The version is the one CMake's project() holds.
+    void helpAndVersionNeedNoWindow()
+    {
+        struct Case {
+            std::vector<const char*> argv;
+            std::optional<int> exitCode;
+            std::string outStart;
+        };
+        const Case cases[] = {
+            {{"orbiscribe", "--version"}, 0, std::string("orbiscribe ") + ORBISCRIBE_PROJECT_VERSION + "\n"},
+            {{"orbiscribe", "-platform", "offscreen", "--help"}, 0, "Usage: orbiscribe [FILE]"},
+            {{"orbiscribe", "-h"}, 0, "Usage: orbiscribe [FILE]"},
+            {{"orbiscribe"}, std::nullopt, ""},
+            {{"orbiscribe", "water.mno"}, std::nullopt, ""},
+            {{"orbiscribe", "--", "--version"}, std::nullopt, ""}, // a file named --version
+        };
+        for (const Case& c : cases) {
+            std::ostringstream out;
+            const std::optional<int> exitCode =
+                answerInformationRequest(static_cast<int>(c.argv.size()), c.argv.data(), out);
+            const QByteArray where = QByteArray(c.argv.back());
+            QVERIFY2(exitCode == c.exitCode, where);
+            QVERIFY2(out.str().starts_with(c.outStart), where + ": " + QByteArray::fromStdString(out.str()));
+            if (c.outStart.empty())
+                QVERIFY2(out.str().empty(), where);
+        }
+        std::ostringstream help;
+        const char* const helpArgv[] = {"orbiscribe", "--help"};
+        answerInformationRequest(2, helpArgv, help);
+        for (const char* option : {"--help", "--version", "-h"})
+            QVERIFY2(help.str().find(option) != std::string::npos, option);
     }
 
     void dialogFiltersBecomeQtNameFilters()

@@ -1,0 +1,107 @@
+#include "inputs/OrbitalFacts.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+#include <vector>
+
+namespace orbiscribe {
+
+namespace {
+
+std::vector<std::string> wordsOf(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+template <class Number>
+std::optional<Number> numberOf(const std::string& word)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size())
+        return std::nullopt;
+    return value;
+}
+
+// The eigenvalue of orbital `moNumber` in the classic layout, if printed.
+std::optional<double> classicEnergy(const std::string& text, int moNumber)
+{
+    std::size_t start = text.find("EIGENVECTORS");
+    if (start != std::string::npos)
+        start = text.find("EIGENVECTORS", start + 1);
+    if (start == std::string::npos)
+        return std::nullopt;
+    std::istringstream in(text.substr(start));
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t root = line.find("ROOT NO.");
+        if (root == std::string::npos)
+            continue;
+        const std::vector<std::string> numbers = wordsOf(line.substr(root + 8));
+        std::size_t column = numbers.size();
+        for (std::size_t k = 0; k < numbers.size(); ++k) {
+            if (numberOf<int>(numbers[k]) == moNumber)
+                column = k;
+        }
+        if (column == numbers.size())
+            continue;
+        for (std::string next; std::getline(in, next);) {
+            const std::vector<std::string> energies = wordsOf(next);
+            if (energies.empty())
+                continue;
+            if (energies.size() != numbers.size())
+                return std::nullopt;
+            return numberOf<double>(energies[column]);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string classicMethod(const std::string& text)
+{
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("CALCULATION RESULTS") == std::string::npos)
+            continue;
+        const std::vector<std::string> words = wordsOf(line);
+        return words.size() == 3 ? words.front() : std::string();
+    }
+    return {};
+}
+
+} // namespace
+
+std::string frontierLabel(int moNumber, int homo)
+{
+    if (moNumber <= homo)
+        return moNumber == homo ? "HOMO" : "HOMO-" + std::to_string(homo - moNumber);
+    return moNumber == homo + 1 ? "LUMO" : "LUMO+" + std::to_string(moNumber - homo - 1);
+}
+
+OrbitalFacts orbitalFacts(const InputDocument& document, int moNumber, Spin spin)
+{
+    OrbitalFacts facts;
+    if (document.modern) {
+        const MopacOrbitals& orbitals = *document.modern;
+        const MopacOrbitals::OrbitalSet& set =
+            orbitals.unrestricted && spin == Spin::Beta ? orbitals.beta : orbitals.alpha;
+        facts.method = orbitals.method;
+        if (set.homo)
+            facts.label = frontierLabel(moNumber, *set.homo);
+        if (set.holds(moNumber) && static_cast<std::size_t>(moNumber - set.firstOrbital) < set.energies.size())
+            facts.energyEv = set.energies[static_cast<std::size_t>(moNumber - set.firstOrbital)];
+        return facts;
+    }
+    std::istringstream text(document.text);
+    if (const std::optional<int> filled = findFilledLevels(text))
+        facts.label = frontierLabel(moNumber, std::max(*filled, 1));
+    facts.energyEv = classicEnergy(document.text, moNumber);
+    facts.method = classicMethod(document.text);
+    return facts;
+}
+
+} // namespace orbiscribe

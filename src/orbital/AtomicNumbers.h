@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace orbiscribe {
+
+// The atomic number of an element symbol ("C", "Cl"; the case of the letters
+// does not matter), or 0 for a symbol that names no element.
+int atomicNumber(std::string_view symbol);
+
+} // namespace orbiscribe

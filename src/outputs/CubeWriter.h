@@ -1,0 +1,34 @@
+#pragma once
+
+#include "outputs/MeshScene.h"
+#include "surface/GridBounds.h"
+#include "surface/IsosurfaceExtraction.h"
+
+#include <ostream>
+#include <string>
+
+namespace orbiscribe {
+
+class OrbitalModel;
+
+// Writes the orbital as a Gaussian cube file: psi in bohr^-3/2 at every
+// point of the conversion's lattice (the points the walk samples, from
+// bounds.xLow to bounds.xHigh and likewise for y and z), with the atoms.
+//
+// Layout: two comment lines; the atom count, negated because an orbital line
+// follows, and the origin; the three axes (point count and step vector);
+// one line per atom (atomic number, its charge as a real, position); "1 N"
+// for the one orbital N; then the values, x outermost and z innermost, six
+// to a line and every z row starting a new line, "%13.5E" in the C locale.
+// Lengths are bohr (the program's Bohr radius of 0.52918 Angstrom).
+//
+// The values are computed one z row at a time and written at once, so the
+// memory used does not grow with the lattice. Progress is reported after
+// every x plane, below 100; the caller reports the end.
+void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds& bounds, std::int32_t scale,
+               const OrbitalDescription& description, const ProgressCallback& progress);
+
+// One value as "%13.5E" writes it in the C locale: "  1.23457E-02".
+std::string cubeValueText(float value);
+
+} // namespace orbiscribe

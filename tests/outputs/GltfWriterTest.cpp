@@ -1,0 +1,76 @@
+#include "outputs/GltfWriter.h"
+
+#include "ExchangeTestSupport.h"
+#include "surface/ClassicLobes.h"
+#include "surface/GridBounds.h"
+
+#include <tiny_gltf.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+namespace orbiscribe {
+namespace {
+
+// Water's HOMO (orbital 4) with its structure, read back by tinygltf's loader.
+TEST(GltfWriterTest, LobesStructureAndDescriptionComeBack)
+{
+    ConversionSettings settings;
+    settings.showStructure = true;
+    settings.opacity = 0.5f;
+    const OrbitalModel model = fixtureModel("water.mno", 4, settings.scale);
+    const OrbitalSurface surface =
+        extractClassicLobes(model, settings, computeGridBounds(model, settings.scale), [](int) {});
+    OrbitalDescription description{"water.mno", 4, "HOMO", -12.318, 0.05f, "PM3"};
+    const MeshScene scene = makeMeshScene(surface, model, settings, description);
+    std::ostringstream out;
+    ASSERT_TRUE(writeGltf(out, scene));
+
+    const std::string bytes = out.str();
+    tinygltf::Model read;
+    tinygltf::TinyGLTF loader;
+    std::string error;
+    std::string warning;
+    ASSERT_TRUE(loader.LoadBinaryFromMemory(&read, &error, &warning, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                            static_cast<unsigned int>(bytes.size())))
+        << error;
+
+    std::map<std::string, const tinygltf::Mesh*> meshes;
+    for (const tinygltf::Mesh& mesh : read.meshes)
+        meshes[mesh.name] = &mesh;
+    for (const auto& [name, lobe] : {std::pair{"positive", &surface.positive}, std::pair{"negative", &surface.negative}}) {
+        ASSERT_TRUE(meshes.count(name)) << name;
+        const tinygltf::Primitive& primitive = meshes[name]->primitives.at(0);
+        EXPECT_EQ(read.accessors[static_cast<std::size_t>(primitive.indices)].count, lobe->triangles.size() * 3);
+        EXPECT_EQ(read.accessors[static_cast<std::size_t>(primitive.attributes.at("NORMAL"))].count,
+                  lobe->vertices.size());
+        const tinygltf::Material& material = read.materials[static_cast<std::size_t>(primitive.material)];
+        EXPECT_EQ(material.alphaMode, "BLEND");
+        EXPECT_EQ(material.pbrMetallicRoughness.baseColorFactor[3], 0.5);
+    }
+    EXPECT_EQ(meshes["positive"]->primitives[0].material != meshes["negative"]->primitives[0].material, true);
+    EXPECT_TRUE(meshes.count("ball O") && meshes.count("ball H") && meshes.count("stick O") && meshes.count("stick H"));
+
+    // Three atoms; the bond rule of 1.6 Angstrom joins O-H twice and H-H once.
+    int atomNodes = 0;
+    int halfSticks = 0;
+    for (const tinygltf::Node& node : read.nodes) {
+        atomNodes += node.name.rfind("atom ", 0) == 0;
+        halfSticks += node.name.rfind("bond ", 0) == 0;
+    }
+    EXPECT_EQ(atomNodes, 3);
+    EXPECT_EQ(halfSticks, 6);
+
+    const tinygltf::Value& extras = read.scenes.at(0).extras;
+    EXPECT_EQ(extras.Get("inputFile").Get<std::string>(), "water.mno");
+    EXPECT_EQ(extras.Get("orbital").GetNumberAsInt(), 4);
+    EXPECT_EQ(extras.Get("label").Get<std::string>(), "HOMO");
+    EXPECT_DOUBLE_EQ(extras.Get("energyEv").GetNumberAsDouble(), -12.318);
+    EXPECT_NEAR(extras.Get("threshold").GetNumberAsDouble(), 0.05, 1e-9);
+    EXPECT_EQ(extras.Get("method").Get<std::string>(), "PM3");
+}
+
+} // namespace
+} // namespace orbiscribe
