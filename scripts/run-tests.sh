@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: a normal build (the window included),
 # the libFuzzer harnesses (clang, AddressSanitizer + UndefinedBehaviorSanitizer)
-# for FUZZ_SECONDS each (default 60), and an AddressSanitizer +
-# UndefinedBehaviorSanitizer build of the core.
+# for FUZZ_SECONDS each (default 60), an AddressSanitizer +
+# UndefinedBehaviorSanitizer build of the core, and a ThreadSanitizer build of
+# the surface and writer tests (the threaded walk).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -22,3 +23,8 @@ cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan-suppressions.txt" \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBISCRIBE_SANITIZE_THREADS=ON -DORBISCRIBE_BUILD_GUI=OFF
+cmake --build build/tsan -j "$jobs" --target surface_tests outputs_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/surface/surface_tests
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/outputs/outputs_tests

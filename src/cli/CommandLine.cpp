@@ -275,6 +275,12 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("--parameters", parameters,
                    "Slater exponent file (default: the built-in PM3 table, with a warning)")
         ->type_name("FILE");
+    app.add_option("--threads", settings.threads, "Threads that walk the lattice (default: one per core)")
+        ->type_name("1-256")
+        ->check(CLI::Range(1, 256));
+    bool exhaustive = false;
+    app.add_flag("--no-block-skipping", exhaustive,
+                 "Evaluate every lattice point, even where the orbital cannot reach the threshold");
     app.add_option("--max-points", maxPoints, "Largest lattice to walk, in points; larger ones are refused")
         ->capture_default_str()->type_name("N");
     app.add_flag("-q,--quiet", quiet, "No progress bar and no warnings");
@@ -394,6 +400,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         }
     }
 
+    settings.skipEmptyBlocks = !exhaustive;
     std::vector<SheetPicture> pictures;
     for (const Planned& orbital : planned) {
         ConversionSettings job = settings;

@@ -50,6 +50,9 @@ struct ConversionSettings {
     RgbColour positiveColour{1.0f, 0.0f, 0.0f}; // the lobes of the mesh formats
     RgbColour negativeColour{0.0f, 0.0f, 1.0f};
     float opacity = 1.0f;                      // 0 to 1; below 1 the lobes are blended
+    // How the surface is computed; neither changes a byte of the scene.
+    std::int32_t threads = 0;        // 0: one per core
+    bool skipEmptyBlocks = true;     // pass over lattice tiles that cannot hold the surface
     PictureSettings picture;                   // .png and the framed scene
 };
 

@@ -2,6 +2,7 @@
 
 #include "orbital/AngularType.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +64,9 @@ public:
 
     // The orbital's value in bohr^-3/2 at a point in grid units. Allocates nothing.
     float valueAt(float x, float y, float z) const;
+    // valueAt from the listed atoms only (ascending indices): the same float
+    // wherever every atom left out is beyond the cutoff.
+    float valueFromAtoms(const std::int32_t* atomIndices, std::size_t count, float x, float y, float z) const;
 
     int atomCount() const { return static_cast<int>(atoms.size()); }
     const std::string& symbolOf(int atom) const { return elementSymbols[static_cast<std::size_t>(atoms[static_cast<std::size_t>(atom)].element)]; }

@@ -5,6 +5,7 @@
 #include "surface/BallAndStick.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -67,21 +68,77 @@ void writeElementHead(std::ostream& block, std::string_view symbol)
     block << "setsurface(\"Atom" << symbol << "\");\n";
 }
 
+// Text gathered in a fixed buffer and handed to a stream a large piece at a
+// time: numbers go in through formatNumber, with no stream operation and no
+// allocation per number.
+class TextChunks {
+public:
+    explicit TextChunks(std::ostream& out)
+        : out_(out)
+    {
+    }
+    TextChunks(const TextChunks&) = delete;
+    TextChunks& operator=(const TextChunks&) = delete;
+    ~TextChunks() { flush(); }
+
+    TextChunks& operator<<(std::string_view text)
+    {
+        if (buffer_.size() - size_ < text.size() + numberRoom)
+            flush();
+        if (text.size() > buffer_.size() - numberRoom) {
+            out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+            return *this;
+        }
+        std::memcpy(buffer_.data() + size_, text.data(), text.size());
+        size_ += text.size();
+        return *this;
+    }
+    TextChunks& operator<<(std::int64_t value)
+    {
+        room();
+        size_ = static_cast<std::size_t>(formatNumber(buffer_.data() + size_, value) - buffer_.data());
+        return *this;
+    }
+    TextChunks& operator<<(float value)
+    {
+        room();
+        size_ = static_cast<std::size_t>(formatNumber(buffer_.data() + size_, static_cast<double>(value)) -
+                                         buffer_.data());
+        return *this;
+    }
+
+    void flush()
+    {
+        if (size_ > 0)
+            out_.write(buffer_.data(), static_cast<std::streamsize>(size_));
+        size_ = 0;
+    }
+
+private:
+    static constexpr std::size_t numberRoom = 32;
+    void room()
+    {
+        if (buffer_.size() - size_ < numberRoom)
+            flush();
+    }
+
+    std::ostream& out_;
+    std::array<char, 1 << 16> buffer_;
+    std::size_t size_ = 0;
+};
+
 void writePolygonLines(std::ostream& block, const std::array<std::vector<std::int32_t>, 3>& corners)
 {
+    TextChunks text(block);
     // The three lists always have one length; the shortest bounds the walk all the same.
     const std::size_t count = std::min({corners[0].size(), corners[1].size(), corners[2].size()});
     for (std::size_t k = 0; k < count; ++k) {
-        for (std::size_t corner = 0; corner < 3; ++corner) {
-            block << "poly[";
-            writeNumber(block, static_cast<int>(corner + 1));
-            block << "]=pts[";
-            writeNumber(block, corners[corner][k]);
-            block << "];\n";
-        }
-        block << "addpolygon(poly);\n";
+        text << "poly[1]=pts[" << std::int64_t{corners[0][k]} << "];\n";
+        text << "poly[2]=pts[" << std::int64_t{corners[1][k]} << "];\n";
+        text << "poly[3]=pts[" << std::int64_t{corners[2][k]} << "];\n";
+        text << "addpolygon(poly);\n";
     }
-    block << "editend();\n";
+    text << "editend();\n";
 }
 
 // One half of a bond: a disc half the bond long built along +y in an empty
@@ -190,15 +247,12 @@ void LscriptWriter::writeStructure()
 
 void LscriptWriter::writePoints()
 {
-    out_ << "editbegin();\n";
-    for (const vertex& point : buffers_.weldedPoints) {
-        out_ << "pts[";
-        writeNumber(out_, point.number);
-        out_ << "]=addpoint(<";
-        writePoint(out_, point.x, point.y, point.z);
-        out_ << ">);\n";
-    }
-    out_ << "editend();\n";
+    TextChunks text(out_);
+    text << "editbegin();\n";
+    for (const vertex& point : buffers_.weldedPoints)
+        text << "pts[" << std::int64_t{point.number} << "]=addpoint(<" << point.x << "," << point.y << "," << point.z
+             << ">);\n";
+    text << "editend();\n";
 }
 
 void LscriptWriter::writePolygons()

@@ -129,14 +129,61 @@ void PovSceneWriter::writeHeader()
     text << "#declare mo = mesh{";
 }
 
+namespace {
+
+// The text of one triangle: at most 18 numbers of 32 bytes and 140 bytes of words.
+constexpr std::size_t triangleRoom = 18 * 32 + 160;
+
+char* copyText(char* at, std::string_view text)
+{
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+char* pointText(char* at, const Point3& point)
+{
+    at = formatNumber(at, static_cast<double>(point.x));
+    *at++ = ',';
+    at = formatNumber(at, static_cast<double>(point.y));
+    *at++ = ',';
+    return formatNumber(at, static_cast<double>(point.z));
+}
+
+char* triangleText(char* at, const SurfaceTriangle& triangle)
+{
+    at = copyText(at, "smooth_triangle{ <");
+    for (std::size_t corner = 0; corner < 3; ++corner) {
+        if (corner > 0)
+            at = copyText(at, ">,<");
+        at = pointText(at, triangle.corners[corner]);
+        at = copyText(at, ">,<");
+        at = pointText(at, triangle.normals[corner]);
+    }
+    at = copyText(at, ">\n");
+    return copyText(at, triangle.value0 > 0.0f ? "texture { positive } }\n" : "texture { negative } }\n");
+}
+
+} // namespace
+
 // Called once per triangle of the surface: one stream write, no allocation.
 void PovSceneWriter::onTriangle(const SurfaceTriangle& triangle)
 {
-    SceneText text(out_);
-    text << "smooth_triangle{ <" << triangle.corners[0] << ">,<" << triangle.normals[0] << ">,<"
-         << triangle.corners[1] << ">,<" << triangle.normals[1] << ">,<" << triangle.corners[2] << ">,<"
-         << triangle.normals[2] << ">\n";
-    text << (triangle.value0 > 0.0f ? "texture { positive } }\n" : "texture { negative } }\n");
+    std::array<char, triangleRoom> buffer;
+    const char* end = triangleText(buffer.data(), triangle);
+    out_.write(buffer.data(), end - buffer.data());
+}
+
+// Reads nothing of the writer: any thread may call it.
+void PovSceneWriter::appendTriangleText(const SurfaceTriangle& triangle, std::string& text) const
+{
+    std::array<char, triangleRoom> buffer;
+    const char* end = triangleText(buffer.data(), triangle);
+    text.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+}
+
+void PovSceneWriter::onTriangleText(std::string_view text)
+{
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 // Known limit: a surface without triangles leaves "mesh{}", which POV-Ray

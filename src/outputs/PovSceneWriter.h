@@ -22,6 +22,9 @@ public:
     void writeHeader();
     TriangleFinishing finishing() const override { return TriangleFinishing::CornerNormals; }
     void onTriangle(const SurfaceTriangle& triangle) override;
+    bool writesTriangleText() const override { return true; }
+    void appendTriangleText(const SurfaceTriangle& triangle, std::string& text) const override;
+    void onTriangleText(std::string_view text) override;
     void closeMesh();
     void writeStructure();
     void writeCameraAndObjects();

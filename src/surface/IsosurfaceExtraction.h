@@ -6,6 +6,7 @@
 #include "surface/SurfaceSummary.h"
 #include "surface/TriangleConsumer.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace orbiscribe {
@@ -29,5 +30,16 @@ Point3 surfaceGradient(const OrbitalModel& molecule, Point3 point);
 SurfaceSummary extractIsosurface(const OrbitalModel& molecule, const ConversionSettings& settings,
                                  const GridBounds& bounds, TriangleConsumer& consumer,
                                  const ProgressCallback& progress);
+
+// The same triangles the way the walk was first written, one thread and one
+// crossing at a time: with cachePlanes every lattice point is sampled once
+// per plane (the engine before the slab walk), without it every cube samples
+// its eight corners afresh (the literal walk). For comparisons and benchmarks.
+SurfaceSummary extractIsosurfaceClassic(const OrbitalModel& molecule, const ConversionSettings& settings,
+                                        const GridBounds& bounds, TriangleConsumer& consumer,
+                                        const ProgressCallback& progress, bool cachePlanes);
+
+// The number of threads a setting asks for: itself when positive, else one per core.
+int walkThreads(std::int32_t requested);
 
 } // namespace orbiscribe

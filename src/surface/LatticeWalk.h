@@ -17,9 +17,9 @@
 // at lattice points through a sampler, either straight from the field
 // (DirectLatticeSampler) or from two z planes filled once per layer
 // (PlaneCachedLatticeSampler). Because the field is deterministic, both give
-// the same triangles in the same order. Plane filling is the one place that
-// touches every lattice point, so it is also where work could be split
-// between threads without changing a single triangle.
+// the same triangles in the same order. Conversions walk with SlabWalk.h,
+// which shares crossings, passes over tiles that cannot hold the surface and
+// uses threads; this walk stays as the reference it is checked against.
 //
 // Nothing here allocates per cube or per triangle; the cached sampler
 // allocates its two planes once per walk.
@@ -89,18 +89,22 @@ Point3 fieldGradient(const Field& field, const Point3& point, float& baseValue) 
 }
 
 // Fills value0 and the normals (and, for the orientation finishing, the
-// orientation) of a triangle whose corners are set.
-template <class Field>
-void finishTriangle(const Field& field, TriangleFinishing finishing, SurfaceTriangle& triangle) {
-    const Point3& c0 = triangle.corners[0];
-    triangle.normals[0] = fieldGradient(field, c0, triangle.value0);
+// orientation) of a triangle whose corners are set, from the gradients at its
+// corners: gradient(k, value) gives the gradient at corner k and, for k = 0,
+// sets `value` to the field there. Corners 1 and 2 are asked for only by the
+// corner-normals finishing.
+template <class CornerGradient>
+void finishTriangleWith(TriangleFinishing finishing, SurfaceTriangle& triangle,
+                        CornerGradient&& gradient) {
+    triangle.normals[0] = gradient(0, triangle.value0);
     if (finishing == TriangleFinishing::CornerNormals) {
         float unused = 0.0f;
-        triangle.normals[1] = fieldGradient(field, triangle.corners[1], unused);
-        triangle.normals[2] = fieldGradient(field, triangle.corners[2], unused);
+        triangle.normals[1] = gradient(1, unused);
+        triangle.normals[2] = gradient(2, unused);
         triangle.orientation = 0.0f;
         return;
     }
+    const Point3& c0 = triangle.corners[0];
     const Point3& c1 = triangle.corners[1];
     const Point3& c2 = triangle.corners[2];
     const Point3 a{c1.x - c0.x, c1.y - c0.y, c1.z - c0.z};
@@ -113,6 +117,15 @@ void finishTriangle(const Field& field, TriangleFinishing finishing, SurfaceTria
     triangle.orientation = mx * n0.x + my * n0.y + mz * n0.z;
     triangle.normals[1] = Point3{};
     triangle.normals[2] = Point3{};
+}
+
+// Fills value0 and the normals (and, for the orientation finishing, the
+// orientation) of a triangle whose corners are set, sampling the field.
+template <class Field>
+void finishTriangle(const Field& field, TriangleFinishing finishing, SurfaceTriangle& triangle) {
+    finishTriangleWith(finishing, triangle, [&](int corner, float& value) {
+        return fieldGradient(field, triangle.corners[static_cast<std::size_t>(corner)], value);
+    });
 }
 
 // The crossing points of one cube, in edge-table order. Each edge adds at
@@ -148,28 +161,37 @@ Point3 refineCrossing(const Field& field, float threshold, std::int32_t level, P
 
 // The face rule: for every pair of crossing points (Pt, Pi), t < i, that share
 // a whole-number coordinate on some axis which P0 does not share (a common
-// cube face without P0), calls emit(P0, Pt, Pi). Pairs go t ascending, then i
+// cube face without P0), calls emit(t, i). Pairs go t ascending, then i
 // ascending; t = 0 never qualifies, so the loop starts at 1.
-template <class Emit>
-void formTriangles(const CubeCrossings& crossings, Emit&& emit) {
-    const int n = crossings.count;
+template <class EmitIndices>
+void formTriangleIndices(const std::array<Point3, 12>& points, int count, EmitIndices&& emit) {
+    const int n = count;
     if (n <= 2) {
         return;
     }
-    const Point3& p0 = crossings.points[0];
+    const Point3& p0 = points[0];
     const auto sharesFaceWithout0 = [&p0](float pt, float pi, float origin) {
         return pt == pi && pt != origin && pt - std::trunc(pt) == 0.0f;
     };
     for (int t = 1; t < n - 1; ++t) {
-        const Point3& pt = crossings.points[static_cast<std::size_t>(t)];
+        const Point3& pt = points[static_cast<std::size_t>(t)];
         for (int i = t + 1; i < n; ++i) {
-            const Point3& pi = crossings.points[static_cast<std::size_t>(i)];
+            const Point3& pi = points[static_cast<std::size_t>(i)];
             if (sharesFaceWithout0(pt.x, pi.x, p0.x) || sharesFaceWithout0(pt.y, pi.y, p0.y) ||
                 sharesFaceWithout0(pt.z, pi.z, p0.z)) {
-                emit(p0, pt, pi);
+                emit(t, i);
             }
         }
     }
+}
+
+// The face rule on the points themselves: calls emit(P0, Pt, Pi).
+template <class Emit>
+void formTriangles(const CubeCrossings& crossings, Emit&& emit) {
+    const auto& points = crossings.points;
+    formTriangleIndices(points, crossings.count, [&](int t, int i) {
+        emit(points[0], points[static_cast<std::size_t>(t)], points[static_cast<std::size_t>(i)]);
+    });
 }
 
 // The larger of `largest` and |value|; NaN leaves it as it is.

@@ -17,7 +17,7 @@ OrbitalSurface extractSmoothSurface(const OrbitalModel& molecule, const Conversi
             if (progress)
                 progress(percent);
         },
-        std::thread::hardware_concurrency(), &largest);
+        settings.threads > 0 ? static_cast<unsigned>(settings.threads) : std::thread::hardware_concurrency(), &largest);
     if (summary) {
         summary->triangleCount = surface.positive.triangles.size() + surface.negative.triangles.size();
         summary->largestMagnitude = largest;

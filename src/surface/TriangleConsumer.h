@@ -2,6 +2,9 @@
 
 #include "surface/SurfaceTriangle.h"
 
+#include <string>
+#include <string_view>
+
 namespace orbiscribe {
 
 // What the extraction must compute for a triangle before handing it on.
@@ -15,6 +18,14 @@ public:
     virtual ~TriangleConsumer() = default;
     virtual TriangleFinishing finishing() const = 0;
     virtual void onTriangle(const SurfaceTriangle& triangle) = 0;
+
+    // A consumer that turns each triangle into text on its own may say so;
+    // the walk then has appendTriangleText form the text of many triangles
+    // (on any thread, so it must read nothing that changes) and hands it on,
+    // in the triangles' order, to onTriangleText instead of onTriangle.
+    virtual bool writesTriangleText() const { return false; }
+    virtual void appendTriangleText(const SurfaceTriangle&, std::string&) const {}
+    virtual void onTriangleText(std::string_view) {}
 };
 
 } // namespace orbiscribe

@@ -70,7 +70,7 @@ TEST_F(CommandLineTest, HelpShowsEveryOptionWithItsDefault)
     EXPECT_EQ(t.exitCode, 0);
     for (const char* expected : {"INPUT", "--output", "--mo", "homo", "--threshold", "0.05", "--cutoff", "3.5",
                                  "--accuracy", "--scale", "--bond-length", "1.6", "--structure", "--parameters",
-                                 "--quiet"})
+                                 "--threads", "--no-block-skipping", "--quiet"})
         EXPECT_NE(t.out.find(expected), std::string::npos) << expected;
 }
 

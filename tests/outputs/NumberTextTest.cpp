@@ -53,6 +53,29 @@ constexpr NumberCase doubleCases[] = {
     {static_cast<double>(90.0001f), "90.0001"},
 };
 
+// The fast path against to_chars on every value it takes: all n / 256 with
+// |n| < 2^24 (each a float).
+TEST(NumberText, MultiplesOfOneOver256MatchToCharsEverywhere)
+{
+    char fast[32];
+    char general[32];
+    std::int64_t taken = 0;
+    for (std::int32_t n = -(1 << 24) + 1; n < (1 << 24); ++n) {
+        const double value = n / 256.0;
+        const char* fastEnd = formatDyadic(fast, value);
+        if (!fastEnd)
+            continue;
+        ++taken;
+        const char* generalEnd = formatGeneralSix(general, value);
+        ASSERT_EQ(std::string_view(fast, static_cast<std::size_t>(fastEnd - fast)),
+                  std::string_view(general, static_cast<std::size_t>(generalEnd - general)))
+            << n;
+    }
+    EXPECT_EQ(taken, 2 * ((std::int64_t{1} << 24) - 1));
+    EXPECT_EQ(formatDyadic(fast, 0.1), nullptr);
+    EXPECT_EQ(formatDyadic(fast, 65536.0), nullptr);
+}
+
 TEST(NumberText, DoublesAreWrittenAsPrintfGeneralWithSixDigits)
 {
     std::ostringstream localised;

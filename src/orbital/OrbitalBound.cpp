@@ -1,0 +1,296 @@
+#include "orbital/OrbitalBound.h"
+
+#include "orbital/OrbitalModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace orbiscribe {
+
+namespace {
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+// Relative widening of every distance for the float roundings on the way to it.
+constexpr double distanceSlack = 1e-6;
+
+// The largest value of r^k exp(-zeta r) for r in [rMin, rMax], 0 <= rMin <= rMax.
+double radialMaximum(int k, double zeta, double rMin, double rMax)
+{
+    const auto f = [k, zeta](double r) {
+        double power = 1.0;
+        for (int j = 0; j < k; ++j)
+            power *= r;
+        return power * std::exp(-zeta * r);
+    };
+    double best = std::max(f(rMin), f(rMax));
+    if (k > 0 && zeta > 0.0) {
+        const double peak = k / zeta;
+        if (peak > rMin && peak < rMax)
+            best = std::max(best, f(peak));
+    }
+    return best;
+}
+
+// What the terms of one atom can add, in two ways: `whole` bounds their sum,
+// `parts` bounds each term alone and adds those (the partial sums' bound).
+// `slope` bounds the length of the terms' exact gradient, `zetaReach` the
+// largest zeta r over the range (for the terms' own rounding).
+struct TermBound {
+    double whole = 0.0;
+    double parts = 0.0;
+    double slope = 0.0;
+    double zetaReach = 0.0;
+    int additions = 0;
+};
+
+// A bound of |d/dr (r^k exp(-zeta r))| = |k r^(k-1) - zeta r^k| exp(-zeta r) over the range.
+double radialSlope(int k, double zeta, double rMin, double rMax)
+{
+    const double falling = std::fabs(zeta) * radialMaximum(k, zeta, rMin, rMax);
+    return k == 0 ? falling : k * radialMaximum(k - 1, zeta, rMin, rMax) + falling;
+}
+
+class AtomBox {
+public:
+    AtomBox(const double low[3], const double high[3], const OrbitalModel::Atom& atom)
+    {
+        const double centre[3] = {atom.x, atom.y, atom.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            // Each float difference lies within a relative 2^-24 of the exact one.
+            const double a = low[axis] - centre[axis];
+            const double b = high[axis] - centre[axis];
+            const double widen = distanceSlack * std::max(std::fabs(a), std::fabs(b));
+            dLow[axis] = a - widen;
+            dHigh[axis] = b + widen;
+            const double near = a > 0.0 ? a : (b < 0.0 ? -b : 0.0);
+            const double far = std::max(std::fabs(a), std::fabs(b));
+            nearSquared += near * near;
+            farSquared += far * far;
+        }
+    }
+
+    // The largest |c . d| over the box; `parts` receives sum |c_k| max |d_k|.
+    double linearForm(const double c[3], double& parts) const
+    {
+        double formLow = 0.0;
+        double formHigh = 0.0;
+        parts = 0.0;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double a = c[axis] * dLow[axis];
+            const double b = c[axis] * dHigh[axis];
+            formLow += std::min(a, b);
+            formHigh += std::max(a, b);
+            parts += std::max(std::fabs(a), std::fabs(b));
+        }
+        return std::max(std::fabs(formLow), std::fabs(formHigh)) * (1.0 + distanceSlack);
+    }
+
+    double dLow[3];
+    double dHigh[3];
+    double nearSquared = 0.0;
+    double farSquared = 0.0;
+};
+
+// The five d functions as valueAt forms them, as multiples of r^2: their
+// largest magnitudes on the unit sphere, and the symmetric matrix of the sum.
+double matrixNorm(const float* c);
+
+double quadraticBound(const float* c, double& parts)
+{
+    constexpr double inverseTwoRootThree = 0.28867513459481288225;
+    const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3], c4 = c[4];
+    const double largest[5] = {0.5, 0.5, 2.0 * inverseTwoRootThree, 0.5, 0.5};
+    parts = 0.0;
+    for (int k = 0; k < 5; ++k)
+        parts += std::fabs(c[k]) * largest[k];
+    // (xx - yy)/2 c0 + xz c1 + (2zz - xx - yy)/(2 sqrt 3) c2 + yz c3 + xy c4.
+    const double m[3][3] = {
+        {0.5 * c0 - inverseTwoRootThree * c2, 0.5 * c4, 0.5 * c1},
+        {0.5 * c4, -0.5 * c0 - inverseTwoRootThree * c2, 0.5 * c3},
+        {0.5 * c1, 0.5 * c3, 2.0 * inverseTwoRootThree * c2},
+    };
+    double rowSum = 0.0;
+    for (const auto& row : m)
+        rowSum = std::max(rowSum, std::fabs(row[0]) + std::fabs(row[1]) + std::fabs(row[2]));
+    return std::min(rowSum, parts);
+}
+
+// The largest absolute row sum of the d functions' matrix: no smaller than its spectral norm.
+double matrixNorm(const float* c)
+{
+    constexpr double inverseTwoRootThree = 0.28867513459481288225;
+    const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3], c4 = c[4];
+    const double rows[3] = {
+        std::fabs(0.5 * c0 - inverseTwoRootThree * c2) + std::fabs(0.5 * c4) + std::fabs(0.5 * c1),
+        std::fabs(0.5 * c4) + std::fabs(-0.5 * c0 - inverseTwoRootThree * c2) + std::fabs(0.5 * c3),
+        std::fabs(0.5 * c1) + std::fabs(0.5 * c3) + std::fabs(2.0 * inverseTwoRootThree * c2),
+    };
+    return std::max({rows[0], rows[1], rows[2]});
+}
+
+TermBound atomTerms(const OrbitalModel& model, const OrbitalModel::Atom& atom, const AtomBox& box, double rMin,
+                    double rMax, bool& bounded)
+{
+    TermBound bound;
+    using AtomKind = OrbitalModel::AtomKind;
+    switch (atom.kind) {
+    case AtomKind::ClassicS: {
+        const double s = std::fabs(static_cast<double>(atom.coefS) * atom.normS) *
+                         radialMaximum(0, atom.zetaS, rMin, rMax);
+        bound.whole = bound.parts = s;
+        bound.slope = std::fabs(static_cast<double>(atom.coefS) * atom.normS) * radialSlope(0, atom.zetaS, rMin, rMax);
+        bound.zetaReach = std::fabs(static_cast<double>(atom.zetaS)) * rMax;
+        bound.additions = 1;
+        break;
+    }
+    case AtomKind::ClassicSP: {
+        const double s = std::fabs(static_cast<double>(atom.coefS) * atom.normS) *
+                         radialMaximum(1, atom.zetaS, rMin, rMax);
+        const double c[3] = {atom.coefPx, atom.coefPy, atom.coefPz};
+        double parts = 0.0;
+        const double form = box.linearForm(c, parts);
+        // The exponential is rounded to float before use.
+        const double expP = radialMaximum(0, atom.zetaP, rMin, rMax) * (1.0 + distanceSlack);
+        const double normP = std::fabs(static_cast<double>(atom.normP));
+        bound.whole = s + normP * form * expP;
+        bound.parts = s + normP * parts * (1.0 + distanceSlack) * expP;
+        // grad (c.d e^(-zeta r)) = c e^(-zeta r) + (c.d) grad e^(-zeta r), |c.d| <= |c| r.
+        const double cLength = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        bound.slope = std::fabs(static_cast<double>(atom.coefS) * atom.normS) * radialSlope(1, atom.zetaS, rMin, rMax) +
+                      normP * cLength *
+                          (radialMaximum(0, atom.zetaP, rMin, rMax) +
+                           std::fabs(static_cast<double>(atom.zetaP)) * radialMaximum(1, atom.zetaP, rMin, rMax));
+        bound.zetaReach = std::max(std::fabs(static_cast<double>(atom.zetaS)), std::fabs(static_cast<double>(atom.zetaP))) * rMax;
+        bound.additions = 4;
+        break;
+    }
+    case AtomKind::General: {
+        if (std::size_t{atom.firstShell} + atom.shellCount > model.shells.size()) {
+            bounded = false;
+            return bound;
+        }
+        for (std::uint32_t k = 0; k < atom.shellCount; ++k) {
+            const OrbitalModel::Shell& shell = model.shells[atom.firstShell + k];
+            const int l = shell.angularMomentum;
+            const std::size_t functions = l == 0 ? 1 : (l == 1 ? 3 : 5);
+            if (l < 0 || l > 2 || std::size_t{shell.firstCoefficient} + functions > model.coefficients.size()) {
+                bounded = false;
+                return bound;
+            }
+            const float* c = model.coefficients.data() + shell.firstCoefficient;
+            const int radialPower = std::max(shell.principalQuantumNumber - 1 - l, 0);
+            const double norm = std::fabs(shell.norm);
+            const double zeta = std::fabs(static_cast<double>(shell.zeta));
+            bound.zetaReach = std::max(bound.zetaReach, zeta * rMax);
+            if (l == 0) {
+                const double s = norm * std::fabs(static_cast<double>(c[0])) *
+                                 radialMaximum(radialPower, shell.zeta, rMin, rMax);
+                bound.whole += s;
+                bound.parts += s;
+                bound.slope += norm * std::fabs(static_cast<double>(c[0])) * radialSlope(radialPower, shell.zeta, rMin, rMax);
+            } else if (l == 1) {
+                const double cd[3] = {c[0], c[1], c[2]};
+                double parts = 0.0;
+                const double form = box.linearForm(cd, parts);
+                const double radial = norm * radialMaximum(radialPower, shell.zeta, rMin, rMax);
+                bound.whole += radial * form;
+                bound.parts += radial * parts * (1.0 + distanceSlack);
+                // |grad (r^k e^(-zeta r) c.d)| <= |c| ((1 + k) r^k + zeta r^(k+1)) e^(-zeta r).
+                const double cLength = std::sqrt(cd[0] * cd[0] + cd[1] * cd[1] + cd[2] * cd[2]);
+                bound.slope += norm * cLength *
+                               ((1 + radialPower) * radialMaximum(radialPower, shell.zeta, rMin, rMax) +
+                                zeta * radialMaximum(radialPower + 1, shell.zeta, rMin, rMax));
+            } else {
+                double parts = 0.0;
+                const double quadratic = quadraticBound(c, parts);
+                const double radial = norm * radialMaximum(radialPower + 2, shell.zeta, rMin, rMax);
+                bound.whole += radial * quadratic;
+                bound.parts += radial * parts;
+                // |Q| <= rho r^2 and |grad Q| <= 2 rho r, rho <= the largest row sum.
+                const double rho = matrixNorm(c);
+                bound.slope += norm * rho *
+                               ((2 + radialPower) * radialMaximum(radialPower + 1, shell.zeta, rMin, rMax) +
+                                zeta * radialMaximum(radialPower + 2, shell.zeta, rMin, rMax));
+            }
+            bound.additions += static_cast<int>(functions);
+        }
+        break;
+    }
+    default:
+        bounded = false;
+        break;
+    }
+    return bound;
+}
+
+} // namespace
+
+OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], const double high[3],
+                                std::vector<std::int32_t>& reachingAtoms)
+{
+    reachingAtoms.clear();
+    OrbitalBoxBound result;
+    const double cutoffSquared = model.cutoffSquared;
+    if (!std::isfinite(cutoffSquared))
+        return result;
+    // The computed distance of an atom that counts is below the cutoff.
+    const double cutoff = std::sqrt(std::max(cutoffSquared, 0.0)) * (1.0 + distanceSlack);
+    double whole = 0.0;
+    double parts = 0.0;
+    double termSlack = 0.0; // the terms' own roundings, from the float distance
+    double slope = 0.0;     // atoms within the cutoff everywhere in the box
+    double cutAtoms = 0.0;  // atoms the cutoff may switch on or off inside the box
+    int additions = 0;
+    bool bounded = true;
+    const int count = model.atomCount();
+    for (int i = 0; i < count; ++i) {
+        const OrbitalModel::Atom& atom = model.atoms[static_cast<std::size_t>(i)];
+        const AtomBox box(low, high, atom);
+        if (!std::isfinite(box.farSquared))
+            return result;
+        // The float squared distance is below cutoffSquared only if the exact
+        // one is below it widened by the roundings.
+        if (box.nearSquared * (1.0 - 4 * distanceSlack) >= cutoffSquared)
+            continue;
+        reachingAtoms.push_back(i);
+        const double rMin = std::sqrt(box.nearSquared) * (1.0 - distanceSlack);
+        const double rMax = std::min(std::sqrt(box.farSquared) * (1.0 + distanceSlack), cutoff);
+        if (rMax < rMin)
+            continue; // only points beyond the cutoff: nothing is added
+        const TermBound terms = atomTerms(model, atom, box, rMin, rMax, bounded);
+        whole += terms.whole;
+        parts += terms.parts;
+        additions += terms.additions;
+        // A relative error of some 3e-7 in the float distance moves each term
+        // by at most (k + zeta r) times that, k <= 4.
+        termSlack += terms.parts * (5.0 + terms.zetaReach) * 1e-6;
+        if (box.farSquared * (1.0 + 4 * distanceSlack) < cutoffSquared)
+            slope += terms.slope;
+        else
+            cutAtoms += terms.whole;
+    }
+    if (!bounded)
+        return result;
+    // Every addition to the float sum rounds by at most half an ulp of a
+    // partial sum, and no partial sum exceeds the terms' bounds added one by
+    // one; each term's own double arithmetic is covered by the last factor.
+    const double rounding = (parts * (additions + 8) * std::ldexp(1.0, -23)) * (1.0 + 1e-9);
+    const double magnitude = (whole + rounding) * (1.0 + 1e-9);
+    if (!std::isnan(magnitude))
+        result.magnitude = magnitude;
+    const double jump = (2.0 * (cutAtoms + rounding + termSlack)) * (1.0 + 1e-9);
+    if (std::isfinite(slope) && std::isfinite(jump)) {
+        result.slope = slope * (1.0 + 1e-6);
+        result.jump = jump;
+    }
+    return result;
+}
+
+double orbitalMagnitudeBound(const OrbitalModel& model, const double low[3], const double high[3],
+                             std::vector<std::int32_t>& reachingAtoms)
+{
+    return orbitalBoxBound(model, low, high, reachingAtoms).magnitude;
+}
+
+} // namespace orbiscribe

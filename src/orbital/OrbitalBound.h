@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace orbiscribe {
+
+class OrbitalModel;
+
+// An upper bound of |model.valueAt(x, y, z)|, as valueAt computes it with
+// every rounding, over all points of the box [low, high] (grid units, ends
+// included). `reachingAtoms` receives, ascending, every atom that may lie
+// within the cutoff of some point of the box; the others add nothing there.
+//
+// Each term is bounded by its radial factor times its angular factor and the
+// bounds are added:
+//  - the radial factor r^k exp(-zeta r) over the atom's distance range to
+//    the box: it rises then falls (or only falls), so its largest value is
+//    at an end of the range or at r = k / zeta inside it;
+//  - p functions: |cx dx + cy dy + cz dz|, the largest magnitude of that
+//    linear form over the box (at a corner of the box of differences);
+//  - d functions: |d^T M d| <= rho(M) r^2 for the symmetric matrix M of the
+//    five real harmonics' coefficients, rho(M) taken as its largest absolute
+//    row sum, and never above the five terms' maxima on the unit sphere added.
+// The distance range is widened by a relative 1e-6 for the float rounding of
+// the differences, the squared distance and the distance; the sum is widened
+// by two float ulps of the terms taken one by one per addition, for the
+// running float sum. Returns infinity when the model holds numbers it cannot
+// bound (NaN, infinities, a damaged shell).
+// The magnitude bound above and what gives a lower bound: for points p and
+// p0 of the box, |valueAt(p)| >= |valueAt(p0)| - slope |p - p0| - jump.
+// `slope` bounds the exact gradient of the atoms that lie within the cutoff
+// everywhere in the box; `jump` covers the atoms that the cutoff may switch
+// on or off inside it (twice their magnitude) and the roundings of both
+// values. Infinite where the model cannot be bounded.
+struct OrbitalBoxBound {
+    double magnitude = std::numeric_limits<double>::infinity();
+    double slope = std::numeric_limits<double>::infinity();
+    double jump = std::numeric_limits<double>::infinity();
+};
+
+OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], const double high[3],
+                                std::vector<std::int32_t>& reachingAtoms);
+
+double orbitalMagnitudeBound(const OrbitalModel& model, const double low[3], const double high[3],
+                             std::vector<std::int32_t>& reachingAtoms);
+
+} // namespace orbiscribe

@@ -1,0 +1,47 @@
+#pragma once
+
+// What a field may tell the walk about a box of grid space, so that the walk
+// can pass over boxes that cannot hold the surface and evaluate the others
+// with fewer terms.
+//
+// A field that offers it has two members:
+//   void describeRegion(const GridBox& box, FieldRegion& region) const;
+//       fills region.bound with a number no smaller than |field(x, y, z)| as
+//       the field computes it (every rounding included) at any point of the
+//       box, and region.terms with the terms (atoms) that can reach the box;
+//   float valueIn(const FieldRegion& region, float x, float y, float z) const;
+//       the value from those terms only, equal bit for bit to field(x, y, z)
+//       at every point of the box.
+//       It may also fill region.slope and region.jump so that, for any points
+//       p and p0 of the box, |field(p)| >= |field(p0)| - slope |p - p0| - jump
+//       (again as computed): then a tile whose centre value is far enough
+//       above the threshold is classified as above without a sample.
+// A bound that is NaN or infinite says nothing; the walk then evaluates.
+
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace orbiscribe {
+
+// An axis-aligned box in grid units, ends included.
+struct GridBox {
+    double low[3] = {0.0, 0.0, 0.0};
+    double high[3] = {0.0, 0.0, 0.0};
+};
+
+struct FieldRegion {
+    double bound = std::numeric_limits<double>::infinity();
+    double slope = std::numeric_limits<double>::infinity();
+    double jump = std::numeric_limits<double>::infinity();
+    std::vector<std::int32_t> terms;
+};
+
+template <class Field>
+concept RegionalField = requires(const Field& field, const GridBox& box, FieldRegion& region, float x) {
+    field.describeRegion(box, region);
+    { field.valueIn(region, x, x, x) } -> std::convertible_to<float>;
+};
+
+} // namespace orbiscribe
