@@ -24,6 +24,26 @@ struct OrbitalField {
     float valueIn(const FieldRegion& region, float x, float y, float z) const {
         return molecule.valueFromAtoms(region.terms.data(), region.terms.size(), x, y, z);
     }
+    // False when every atom lies beyond its cutoff from the whole line x, z:
+    // valueAt adds no term there and gives exactly 0. The distance is taken
+    // from the float coordinates the walk samples at, with a margin far above
+    // the float rounding of the evaluation's squared distance.
+    bool reachesLine(std::int32_t x, std::int32_t z) const {
+        const double reachSquared = static_cast<double>(molecule.cutoffSquared) * (1.0 + 1e-4);
+        if (!(reachSquared < 1e300)) {
+            return true;
+        }
+        const double xf = static_cast<float>(x);
+        const double zf = static_cast<float>(z);
+        for (const OrbitalModel::Atom& atom : molecule.atoms) {
+            const double dx = xf - atom.x;
+            const double dz = zf - atom.z;
+            if (!(dx * dx + dz * dz > reachSquared)) {
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 } // namespace

@@ -200,6 +200,20 @@ inline float largerMagnitude(float largest, float value) {
     return magnitude > largest ? magnitude : largest;
 }
 
+// Whether the field is exactly 0 all along the lattice line x, z (every y):
+// a field may tell so through reachesLine(x, z) (false: 0 there), which lets
+// the walk pass over empty space far from every atom without sampling it.
+// Cubes whose eight corners are all 0 hold no crossing whatever the
+// threshold, so passing over them changes no triangle.
+template <class Field>
+bool mayBeNonZeroOnLine(const Field& field, std::int32_t x, std::int32_t z) {
+    if constexpr (requires { field.reachesLine(x, z); }) {
+        return field.reachesLine(x, z);
+    } else {
+        return true;
+    }
+}
+
 // Lattice values straight from the field: every request is one sample.
 template <class Field>
 class DirectLatticeSampler {
@@ -281,8 +295,9 @@ private:
         std::size_t k = 0;
         for (std::int32_t x = xLow_;; ++x) {
             const float xf = static_cast<float>(x);
+            const bool empty = !mayBeNonZeroOnLine(field_, x, z);
             for (std::int32_t y = yLow_;; ++y) {
-                const float value = field_(xf, static_cast<float>(y), zf);
+                const float value = empty ? 0.0f : field_(xf, static_cast<float>(y), zf);
                 largest_ = largerMagnitude(largest_, value);
                 plane[k++] = value;
                 if (y == yHigh_) {
@@ -331,6 +346,10 @@ void walkLattice(const Field& field, Sampler& sampler, float threshold, std::int
             sampler.beginLayer(z);
         }
         for (std::int32_t x = bounds.xLow; x < bounds.xHigh; ++x) {
+            if (!mayBeNonZeroOnLine(field, x, z) && !mayBeNonZeroOnLine(field, x + 1, z) &&
+                !mayBeNonZeroOnLine(field, x, z + 1) && !mayBeNonZeroOnLine(field, x + 1, z + 1)) {
+                continue;
+            }
             for (std::int32_t y = bounds.yLow; y < bounds.yHigh; ++y) {
                 // Class of the eight corners, indexed by ox + 2 oy + 4 oz.
                 std::array<bool, 8> cornerAbove{};

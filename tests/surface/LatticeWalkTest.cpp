@@ -262,5 +262,58 @@ TEST(LatticeWalk, CachedPlanesGiveTheSameTrianglesAsDirectSampling) {
     EXPECT_TRUE(actual.triangles == expected.triangles);
 }
 
+// A field that is 0 beyond x = 3 and says so line by line: the walk passes
+// over those lines without sampling them, and its triangles are those of the
+// same field without the hint.
+struct NearOriginField {
+    int* samples;
+    float operator()(float x, float y, float z) const {
+        ++*samples;
+        return x < 3.5f ? 0.3f - 0.02f * (x * x + y * y + z * z) : 0.0f;
+    }
+};
+struct NearOriginFieldWithReach : NearOriginField {
+    bool reachesLine(std::int32_t x, std::int32_t) const { return x < 4; }
+};
+
+TEST(LatticeWalk, LinesTheFieldCallsEmptyAreNotSampled) {
+    const GridBounds bounds{-3, 100000, -3, 3, -3, 3};
+    for (const bool cachePlanes : {false, true}) {
+        int plain = 0;
+        int hinted = 0;
+        testing_support::RecordingConsumer all(TriangleFinishing::CornerNormals);
+        testing_support::RecordingConsumer skipped(TriangleFinishing::CornerNormals);
+        const NearOriginField field{&plain};
+        const NearOriginFieldWithReach reaching{{&hinted}};
+        if (cachePlanes) {
+            extractFieldSurface(field, 0.1f, 3, bounds, all, [](int) {});
+            extractFieldSurface(reaching, 0.1f, 3, bounds, skipped, [](int) {});
+        } else {
+            const GridBounds tall{-3, 100000, -3, 3, -3, 3};
+            DirectLatticeSampler<NearOriginField> direct(field);
+            DirectLatticeSampler<NearOriginFieldWithReach> hintedDirect(reaching);
+            const auto keep = [](testing_support::RecordingConsumer& consumer) {
+                return [&consumer](const Point3& a, const Point3& b, const Point3& c) {
+                    SurfaceTriangle t;
+                    t.corners = {a, b, c};
+                    consumer.onTriangle(t);
+                };
+            };
+            walkLattice(field, direct, 0.1f, 3, tall, keep(all), [](std::int32_t) {});
+            walkLattice(reaching, hintedDirect, 0.1f, 3, tall, keep(skipped), [](std::int32_t) {});
+        }
+        ASSERT_FALSE(all.triangles.empty());
+        ASSERT_EQ(all.triangles.size(), skipped.triangles.size());
+        for (std::size_t i = 0; i < all.triangles.size(); ++i) {
+            EXPECT_EQ(all.triangles[i].corners, skipped.triangles[i].corners);
+            EXPECT_EQ(all.triangles[i].normals, skipped.triangles[i].normals);
+        }
+        // Every point of the 100004 x 7 x 7 lattice without the hint; with
+        // it, only those near the origin and the bisections there.
+        EXPECT_GT(plain, 100000 * 49);
+        EXPECT_LT(hinted, 20000) << (cachePlanes ? "cached planes" : "direct sampling");
+    }
+}
+
 } // namespace
 } // namespace orbiscribe
