@@ -1,5 +1,6 @@
 #include "outputs/NumberText.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -8,7 +9,9 @@ namespace orbiscribe {
 namespace {
 
 constexpr std::int64_t powersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
-                                        1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000};
+                                        1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000,
+                                        100000000000000, 1000000000000000, 10000000000000000,
+                                        100000000000000000, 1000000000000000000};
 
 int decimalDigits(std::int64_t n)
 {
@@ -16,6 +19,35 @@ int decimalDigits(std::int64_t n)
     while (digits < 14 && n >= powersOfTen[digits])
         ++digits;
     return digits;
+}
+
+// Writes d, which holds `digits` significant digits, the first of weight
+// 10^exponent (-4 <= exponent <= 5), as printf("%g") does in fixed notation.
+char* writeFixedDigits(char* buffer, bool negative, std::int64_t d, int digits, int exponent)
+{
+    char digitText[16];
+    for (int k = digits - 1; k >= 0; --k) {
+        digitText[k] = static_cast<char>('0' + d % 10);
+        d /= 10;
+    }
+    char* at = buffer;
+    if (negative)
+        *at++ = '-';
+    if (exponent < 0) {
+        *at++ = '0';
+        *at++ = '.';
+        for (int k = 1; k < -exponent; ++k)
+            *at++ = '0';
+        for (int k = 0; k < digits; ++k)
+            *at++ = digitText[k];
+        return at;
+    }
+    for (int k = 0; k < digits || k <= exponent; ++k) {
+        if (k == exponent + 1)
+            *at++ = '.';
+        *at++ = k < digits ? digitText[k] : '0';
+    }
+    return at;
 }
 
 } // namespace
@@ -62,34 +94,90 @@ char* formatDyadic(char* buffer, double value)
         d /= 10;
         --digits;
     }
-    char digitText[16];
+    return writeFixedDigits(buffer, value < 0.0, d, digits, exponent);
+}
+
+// Any float (widened to double) from 1e-13 to below 1e6 in magnitude (after
+// rounding): value = m 2^-s exactly with an integer m below 2^24, so
+// value 10^(5 - E), E the decimal exponent of its leading digit, is the
+// integer quotient and remainder of m 10^(5 - E) by 2^s, and the six digits
+// are the quotient rounded half to even on that exact remainder, as printf
+// rounds. Below 1e-4 the text takes printf's exponent form. Null for
+// anything else (0, other doubles, larger and smaller ones, infinities, NaN).
+char* formatFloatSix(char* buffer, double value)
+{
+    const auto narrow = static_cast<float>(value);
+    if (static_cast<double>(narrow) != value)
+        return nullptr; // not a float, or NaN
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(narrow);
+    const int biased = static_cast<int>((bits >> 23) & 0xffu);
+    // |value| < 2^-44 (below 1e-13) or >= 2^20 (above 1e6), subnormals and 0 go elsewhere.
+    if (biased < 127 - 44 || biased >= 127 + 20)
+        return nullptr;
+    using Wide = unsigned __int128;
+    const std::uint64_t m = (bits & 0x7fffffu) | 0x800000u; // |value| = m 2^-s
+    const int s = 127 + 23 - biased;                        // 4 to 67
+    // 2^e2 <= |value| < 2^(e2 + 1); log10(2) ~ 1233 / 4096 gives E or E - 1.
+    const int e2 = biased - 127;
+    int exponent = (e2 * 1233) >> 12;
+    std::uint64_t whole = 0;
+    Wide rest = 0;
+    for (;;) {
+        if (exponent < -13 || exponent > 5)
+            return nullptr;
+        const Wide scaled = Wide{m} * static_cast<std::uint64_t>(powersOfTen[5 - exponent]); // < 2^84
+        const Wide quotient = scaled >> s;
+        rest = scaled & ((Wide{1} << s) - 1);
+        if (quotient >= 1000000) {
+            ++exponent;
+        } else if (quotient < 100000) {
+            --exponent;
+        } else {
+            whole = static_cast<std::uint64_t>(quotient);
+            break;
+        }
+    }
+    const Wide half = Wide{1} << (s - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0))
+        ++whole;
+    if (whole == 1000000) {
+        whole = 100000;
+        ++exponent;
+    }
+    if (exponent > 5)
+        return nullptr;
+    int digits = 6;
+    while (whole % 10 == 0) {
+        whole /= 10;
+        --digits;
+    }
+    if (exponent >= -4)
+        return writeFixedDigits(buffer, value < 0.0, static_cast<std::int64_t>(whole), digits, exponent);
+    // d[.ddddd]e-XX
+    char digitText[8];
     for (int k = digits - 1; k >= 0; --k) {
-        digitText[k] = static_cast<char>('0' + d % 10);
-        d /= 10;
+        digitText[k] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
     }
     char* at = buffer;
     if (value < 0.0)
         *at++ = '-';
-    if (exponent < 0) {
-        *at++ = '0';
+    *at++ = digitText[0];
+    if (digits > 1) {
         *at++ = '.';
-        for (int k = 1; k < -exponent; ++k)
-            *at++ = '0';
-        for (int k = 0; k < digits; ++k)
+        for (int k = 1; k < digits; ++k)
             *at++ = digitText[k];
-        return at;
     }
-    for (int k = 0; k < digits || k <= exponent; ++k) {
-        if (k == exponent + 1)
-            *at++ = '.';
-        *at++ = k < digits ? digitText[k] : '0';
-    }
+    *at++ = 'e';
+    *at++ = '-';
+    *at++ = static_cast<char>('0' + (-exponent) / 10);
+    *at++ = static_cast<char>('0' + (-exponent) % 10);
     return at;
 }
 
 char* formatNumber(char* buffer, double value)
 {
-    if (char* end = formatDyadic(buffer, value))
+    if (char* end = formatFloatSix(buffer, value))
         return end;
     return formatGeneralSix(buffer, value);
 }
