@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace orbiscribe {
 
@@ -104,6 +105,45 @@ char* formatDyadic(char* buffer, double value)
 // are the quotient rounded half to even on that exact remainder, as printf
 // rounds. Below 1e-4 the text takes printf's exponent form. Null for
 // anything else (0, other doubles, larger and smaller ones, infinities, NaN).
+namespace {
+
+// The six digits of m 2^-s 10^(5 - estimate), rounded half to even, when
+// the leading digit's exponent is `estimate` or estimate + 1 (then one more
+// digit is dropped and `exponent` moves up). Unsigned is wide enough for m
+// times the power of ten.
+template <class Unsigned>
+std::uint64_t sixDigits(std::uint64_t m, int s, int estimate, int& exponent)
+{
+    const Unsigned scaled = Unsigned{m} * static_cast<std::uint64_t>(powersOfTen[5 - estimate]);
+    std::uint64_t whole = static_cast<std::uint64_t>(scaled >> s);
+    const Unsigned rest = scaled & ((Unsigned{1} << s) - 1);
+    const Unsigned half = Unsigned{1} << (s - 1);
+    exponent = estimate;
+    bool up = false;
+    if (whole >= 1000000) {
+        // One digit more than six: the dropped digit and the rest decide.
+        const std::uint64_t dropped = whole % 10;
+        whole /= 10;
+        ++exponent;
+        up = dropped > 5 || (dropped == 5 && (rest != 0 || (whole & 1) != 0));
+    } else {
+        up = rest > half || (rest == half && (whole & 1) != 0);
+    }
+    if (up)
+        ++whole;
+    if (whole == 1000000) {
+        whole = 100000;
+        ++exponent;
+    }
+    return whole;
+}
+
+constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                              "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                              "8081828384858687888990919293949596979899";
+
+} // namespace
+
 char* formatFloatSix(char* buffer, double value)
 {
     const auto narrow = static_cast<float>(value);
@@ -111,68 +151,64 @@ char* formatFloatSix(char* buffer, double value)
         return nullptr; // not a float, or NaN
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(narrow);
     const int biased = static_cast<int>((bits >> 23) & 0xffu);
-    // |value| < 2^-44 (below 1e-13) or >= 2^20 (above 1e6), subnormals and 0 go elsewhere.
-    if (biased < 127 - 44 || biased >= 127 + 20)
+    // |value| < 2^-43 (below 1e-13) or >= 2^20 (above 1e6), subnormals and 0 go elsewhere.
+    if (biased < 127 - 43 || biased >= 127 + 20)
         return nullptr;
-    using Wide = unsigned __int128;
     const std::uint64_t m = (bits & 0x7fffffu) | 0x800000u; // |value| = m 2^-s
-    const int s = 127 + 23 - biased;                        // 4 to 67
-    // 2^e2 <= |value| < 2^(e2 + 1); log10(2) ~ 1233 / 4096 gives E or E - 1.
+    const int s = 127 + 23 - biased;                        // 4 to 66
+    // 2^e2 <= |value| < 2^(e2 + 1); floor(e2 log10 2) is E or E - 1
+    // (1233 / 4096 is close enough for these e2).
     const int e2 = biased - 127;
-    int exponent = (e2 * 1233) >> 12;
-    std::uint64_t whole = 0;
-    Wide rest = 0;
-    for (;;) {
-        if (exponent < -13 || exponent > 5)
-            return nullptr;
-        const Wide scaled = Wide{m} * static_cast<std::uint64_t>(powersOfTen[5 - exponent]); // < 2^84
-        const Wide quotient = scaled >> s;
-        rest = scaled & ((Wide{1} << s) - 1);
-        if (quotient >= 1000000) {
-            ++exponent;
-        } else if (quotient < 100000) {
-            --exponent;
-        } else {
-            whole = static_cast<std::uint64_t>(quotient);
-            break;
-        }
-    }
-    const Wide half = Wide{1} << (s - 1);
-    if (rest > half || (rest == half && (whole & 1) != 0))
-        ++whole;
-    if (whole == 1000000) {
-        whole = 100000;
-        ++exponent;
-    }
+    const int estimate = (e2 * 1233) >> 12; // -13 to 5
+    int exponent = 0;
+    // Up to 10^12 the product stays below 2^64.
+    std::uint64_t whole = estimate >= -7 ? sixDigits<std::uint64_t>(m, s, estimate, exponent)
+                                         : sixDigits<unsigned __int128>(m, s, estimate, exponent);
     if (exponent > 5)
         return nullptr;
+    // The six digits, then room so that every copy below is of six bytes
+    // (fixed-size copies; the text is at most 12 bytes, the buffer 32).
+    char digitText[12] = {};
+    for (int k = 4; k >= 0; k -= 2) {
+        std::memcpy(digitText + k, digitPairs + 2 * (whole % 100), 2);
+        whole /= 100;
+    }
     int digits = 6;
-    while (whole % 10 == 0) {
-        whole /= 10;
+    while (digitText[digits - 1] == '0')
         --digits;
-    }
-    if (exponent >= -4)
-        return writeFixedDigits(buffer, value < 0.0, static_cast<std::int64_t>(whole), digits, exponent);
-    // d[.ddddd]e-XX
-    char digitText[8];
-    for (int k = digits - 1; k >= 0; --k) {
-        digitText[k] = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    }
     char* at = buffer;
     if (value < 0.0)
         *at++ = '-';
+    if (exponent >= 0) {
+        // ddd[.ddd]: the integer part is the first exponent + 1 of the six digits.
+        const int integer = exponent + 1;
+        std::memcpy(at, digitText, 6);
+        at += integer;
+        if (digits > integer) {
+            *at++ = '.';
+            std::memcpy(at, digitText + integer, 6);
+            at += digits - integer;
+        }
+        return at;
+    }
+    if (exponent >= -4) {
+        // 0.000ddd
+        std::memcpy(at, "0.0000", 6);
+        at += 1 - exponent;
+        std::memcpy(at, digitText, 6);
+        return at + digits;
+    }
+    // d[.ddddd]e-XX
     *at++ = digitText[0];
     if (digits > 1) {
         *at++ = '.';
-        for (int k = 1; k < digits; ++k)
-            *at++ = digitText[k];
+        std::memcpy(at, digitText + 1, 6);
+        at += digits - 1;
     }
     *at++ = 'e';
     *at++ = '-';
-    *at++ = static_cast<char>('0' + (-exponent) / 10);
-    *at++ = static_cast<char>('0' + (-exponent) % 10);
-    return at;
+    std::memcpy(at, digitPairs + 2 * (-exponent), 2);
+    return at + 2;
 }
 
 char* formatNumber(char* buffer, double value)
