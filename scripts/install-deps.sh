@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev             # tests
   libbenchmark-dev                      # benchmarks
   libcli11-dev                          # command-line arguments
+  libcairo2-dev pkg-config fonts-dejavu-core  # the frontier-orbital sheet
   qt6-base-dev fonts-liberation2        # the window
   locales                               # a comma-decimal locale for the window tests
   povray                                # renders scenes; judges them in the tests

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Installs, builds and runs Orbiscribe on the bundled example: the HOMO of
-# formaldehyde with its ball-and-stick model, as a POV-Ray scene rendered to PNG.
+# formaldehyde with its ball-and-stick model as a framed picture, HOMO-1 to
+# LUMO+1 on one sheet, and the classic scene and LScript.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORBISCRIBE_BUILD_TESTS=OFF
 cmake --build build/release
 mkdir -p out
-build/release/src/cli/orbiscribe-cli examples/formaldehyde.mno -o out/formaldehyde-homo.pov \
-  --mo homo --structure --parameters examples/pm3r.txt
-build/release/src/cli/orbiscribe-cli examples/formaldehyde.mno -o out/formaldehyde-homo.ls \
+cli=build/release/src/cli/orbiscribe-cli
+"$cli" examples/formaldehyde.mno --mo homo --structure --parameters examples/pm3r.txt \
+  -o out/formaldehyde-homo.png --keep-scene
+"$cli" examples/formaldehyde.mno --mo homo-1..lumo+1 --structure --parameters examples/pm3r.txt \
+  -o 'out/formaldehyde-{label}.png' --sheet out/formaldehyde-frontier.png --quiet
+"$cli" examples/formaldehyde.mno -o out/formaldehyde-homo-classic.pov \
   --mo homo --structure --parameters examples/pm3r.txt --quiet
-(cd out && povray +Iformaldehyde-homo.pov +Oformaldehyde-homo.png +W800 +H600 +A0.1 -D -V +FN 2>povray.log) \
-  || { cat out/povray.log; exit 1; }
-echo "Scene:    out/formaldehyde-homo.pov"
+"$cli" examples/formaldehyde.mno -o out/formaldehyde-homo.ls \
+  --mo homo --structure --parameters examples/pm3r.txt --quiet
+echo "Picture:  out/formaldehyde-homo.png (framed scene: out/formaldehyde-homo.pov)"
+echo "Sheet:    out/formaldehyde-frontier.png"
+echo "Scene:    out/formaldehyde-homo-classic.pov"
 echo "LScript:  out/formaldehyde-homo.ls"
-echo "Picture:  out/formaldehyde-homo.png"

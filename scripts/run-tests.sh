@@ -21,6 +21,7 @@ bash fuzz/run-fuzzers.sh build/fuzz "${FUZZ_SECONDS:-60}"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORBISCRIBE_SANITIZE=ON -DORBISCRIBE_BUILD_GUI=OFF
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan-suppressions.txt" \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBISCRIBE_SANITIZE_THREADS=ON -DORBISCRIBE_BUILD_GUI=OFF

@@ -1,9 +1,13 @@
 #include "cli/CommandLine.h"
 
+#include "cli/OrbitalList.h"
+#include "cli/PictureOptions.h"
 #include "cli/StopSignals.h"
 #include "conversion/ConversionJob.h"
 #include "inputs/InputDocument.h"
 #include "molecule/FrontierOrbitals.h"
+#include "inputs/OrbitalFacts.h"
+#include "outputs/OrbitalSheet.h"
 #include "version/OrbiscribeVersion.h"
 
 #include <CLI/CLI.hpp>
@@ -12,8 +16,11 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace orbiscribe {
 
@@ -50,7 +57,8 @@ public:
 
     void showWarning(const std::string& message) override
     {
-        if (!showWarnings_)
+        // A batch converts orbital after orbital: each warning is shown once.
+        if (!showWarnings_ || !shownWarnings_.insert(message).second)
             return;
         endProgressLine();
         err_ << "Orbiscribe warning: " << message << '\n';
@@ -74,6 +82,15 @@ public:
     }
 
     bool failed() const { return failed_; }
+    bool showsRenderProgress() override { return showProgress_; }
+
+    // The next orbital of a batch: its own output and a fresh bar.
+    void startOutput(std::string output)
+    {
+        output_ = std::move(output);
+        barFinished_ = false;
+        shownPercent_ = -1;
+    }
 
 private:
     void endProgressLine()
@@ -93,6 +110,7 @@ private:
     bool barDrawn_ = false;
     bool barFinished_ = false;
     int shownPercent_ = -1;
+    std::set<std::string> shownWarnings_;
 };
 
 // A number may be written with a plus sign; std::from_chars takes only a
@@ -121,7 +139,7 @@ std::optional<float> parseRealSetting(const std::string& text)
     return stored;
 }
 
-// A number from 0 to 1.
+// A fraction from 0 to 1 (--opacity).
 std::optional<float> parseUnitFraction(const std::string& text)
 {
     double value = 0.0;
@@ -156,39 +174,6 @@ std::optional<std::uint64_t> parseDigits(std::string_view text)
     return value;
 }
 
-// "--mo": a number from 1 to 32767, or "homo"/"lumo" with an optional offset
-// of one sign and digits ("homo-1", "lumo+2"; never "homo--1" or "homo+-1").
-// (The window stops at 100; a MOPAC 2016+ file may well hold more orbitals.)
-struct OrbitalChoice {
-    std::optional<FrontierOrbital> frontier; // counted from the HOMO or LUMO
-    long long number = 1;                    // the orbital, or the offset from the frontier one
-};
-
-std::optional<OrbitalChoice> parseOrbitalChoice(const std::string& text)
-{
-    for (const auto& [name, which] : {std::pair{"homo", FrontierOrbital::Homo}, std::pair{"lumo", FrontierOrbital::Lumo}}) {
-        const std::string_view prefix = name;
-        if (text.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const std::string_view rest = std::string_view(text).substr(prefix.size());
-        if (rest.empty())
-            return OrbitalChoice{which, 0};
-        if (rest[0] != '+' && rest[0] != '-')
-            return std::nullopt;
-        // Any offset beyond every orbital count is refused once the frontier
-        // orbital is known; this bound only keeps the sum in range.
-        const std::optional<std::uint64_t> offset = parseDigits(rest.substr(1));
-        if (!offset || *offset > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
-            return std::nullopt;
-        const auto magnitude = static_cast<long long>(*offset);
-        return OrbitalChoice{which, rest[0] == '-' ? -magnitude : magnitude};
-    }
-    const std::optional<int> number = parseInteger(withoutPlusSign(text));
-    if (!number || *number < 1 || *number > std::numeric_limits<std::int16_t>::max())
-        return std::nullopt;
-    return OrbitalChoice{std::nullopt, *number};
-}
-
 std::optional<OutputKind> outputKindOf(const std::string& path)
 {
     const auto endsWith = [&path](std::string_view ending) {
@@ -198,6 +183,8 @@ std::optional<OutputKind> outputKindOf(const std::string& path)
         return OutputKind::PovRay;
     if (endsWith(".ls"))
         return OutputKind::LScript;
+    if (endsWith(".png"))
+        return OutputKind::Png;
     if (endsWith(".glb"))
         return OutputKind::Gltf;
     if (endsWith(".obj"))
@@ -207,29 +194,6 @@ std::optional<OutputKind> outputKindOf(const std::string& path)
     if (endsWith(".cube"))
         return OutputKind::Cube;
     return std::nullopt;
-}
-
-// "--colors": two colours, positive lobe first, each a name or #RRGGBB.
-std::optional<RgbColour> parseColour(std::string_view text)
-{
-    static constexpr std::pair<std::string_view, RgbColour> named[] = {
-        {"red", {1.0f, 0.0f, 0.0f}},    {"blue", {0.0f, 0.0f, 1.0f}},   {"green", {0.0f, 0.5f, 0.0f}},
-        {"yellow", {1.0f, 1.0f, 0.0f}}, {"orange", {1.0f, 0.5f, 0.0f}}, {"purple", {0.5f, 0.0f, 0.5f}},
-        {"cyan", {0.0f, 1.0f, 1.0f}},   {"magenta", {1.0f, 0.0f, 1.0f}}, {"white", {1.0f, 1.0f, 1.0f}},
-        {"grey", {0.5f, 0.5f, 0.5f}},   {"gray", {0.5f, 0.5f, 0.5f}},   {"black", {0.0f, 0.0f, 0.0f}},
-    };
-    for (const auto& [name, colour] : named) {
-        if (text == name)
-            return colour;
-    }
-    if (text.size() != 7 || text[0] != '#')
-        return std::nullopt;
-    unsigned int rgb = 0;
-    const auto [end, error] = std::from_chars(text.data() + 1, text.data() + text.size(), rgb, 16);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return RgbColour{static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-                     static_cast<float>(rgb & 0xFF) / 255.0f};
 }
 
 } // namespace
@@ -246,24 +210,32 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     std::string threshold = "0.05";
     std::string cutoff = "3.5";
     std::string bondLength = "1.6";
+    std::string surface;
+    std::string view = "best";
+    std::string size = "1200x900";
+    std::string background = "white";
+    std::string colours = "red,blue";
+    std::string opacity = "1";
+    std::string sheet;
     std::string maxPoints = std::to_string(defaultMaxLatticePoints);
     std::string spin = "alpha";
     bool quiet = false;
-    std::string surface;
-    std::string colours = "red,blue";
-    std::string opacity = "1";
 
-    CLI::App app{"Orbiscribe: draws one molecular orbital from a MOPAC output as a POV-Ray scene (.pov),\n"
-                 "a LightWave Modeler script (.ls), glTF (.glb), OBJ (.obj), PLY (.ply) or a Gaussian cube (.cube).",
+    CLI::App app{"Orbiscribe: draws molecular orbitals from a MOPAC output as a picture (.png, rendered by\n"
+                 "POV-Ray), a POV-Ray scene (.pov), a LightWave Modeler script (.ls), glTF (.glb), OBJ (.obj),\n"
+                 "PLY (.ply) or a Gaussian cube (.cube).",
                  "orbiscribe-cli"};
     app.get_formatter()->column_width(28);
     app.add_option("INPUT", input, "MOPAC output: classic (.mno), MOPAC 2016+ (.out or .aux)")->required()->type_name("FILE");
-    app.add_option("-o,--output", output, "File to write; its ending (.pov, .ls, .glb, .obj, .ply, .cube) decides the format")
+    app.add_option("-o,--output", output,
+                   "File to write; its ending (.png, .pov, .ls, .glb, .obj, .ply, .cube) decides the format. "
+                   "With several orbitals it holds {mo} or {label}")
         ->required()
         ->type_name("FILE");
-    app.add_option("--mo", mo, "Orbital number (from 1), or homo, lumo, homo-N, lumo+N")
+    app.add_option("--mo", mo,
+                   "Orbitals: a number (from 1), homo, lumo, homo-N, lumo+N, ranges A..B and lists A,B,C")
         ->capture_default_str()
-        ->type_name("N|homo|lumo");
+        ->type_name("LIST");
     app.add_option("--threshold", threshold, "|psi| of the surface, any number but 0")->capture_default_str()->type_name("REAL");
     app.add_option("--cutoff", cutoff, "Cutoff radius of each atom in Angstrom, any number but 0")
         ->capture_default_str()->type_name("REAL");
@@ -283,6 +255,23 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->type_name("alpha|beta");
     app.add_flag("--structure", settings.showStructure, "Add the molecule as balls and sticks")
         ->capture_default_str();
+    app.add_option("--surface", surface,
+                   "Surface: classic (the lattice walk) or smooth; default classic for .pov and .ls, smooth for the others")
+        ->type_name("classic|smooth")
+        ->check(CLI::IsMember({"classic", "smooth"}));
+    app.add_option("--view", view, "Picture view: best, x, y, z, or Euler angles A,B,C in degrees")
+        ->capture_default_str()->type_name("VIEW");
+    app.add_option("--size", size, "Picture size in pixels")->capture_default_str()->type_name("WxH");
+    app.add_option("--background", background, "Picture background: white, black or transparent")
+        ->capture_default_str()->type_name("COLOUR");
+    app.add_option("--colors", colours, "Lobe colours, positive first: names or #RRGGBB")
+        ->capture_default_str()
+        ->type_name("POS,NEG");
+    app.add_option("--opacity", opacity, "Lobe opacity, 0 to 1 (below 1 blends, and a picture shows the structure inside)")
+        ->capture_default_str()
+        ->type_name("0-1");
+    app.add_flag("--keep-scene", settings.picture.keepScene, "Keep the framed .pov scene beside each picture");
+    app.add_option("--sheet", sheet, "Also put the run's pictures on one page, in energy order")->type_name("FILE.png");
     app.add_option("--parameters", parameters,
                    "Slater exponent file (default: the built-in PM3 table, with a warning)")
         ->type_name("FILE");
@@ -295,16 +284,6 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("--max-points", maxPoints, "Largest lattice to walk, in points; larger ones are refused")
         ->capture_default_str()->type_name("N");
     app.add_flag("-q,--quiet", quiet, "No progress bar and no warnings");
-    app.add_option("--surface", surface,
-                   "Surface: classic (the lattice walk) or smooth; default classic for .pov and .ls, smooth for the others")
-        ->type_name("classic|smooth")
-        ->check(CLI::IsMember({"classic", "smooth"}));
-    app.add_option("--colors", colours, "Lobe colours of .glb, .obj and .ply, positive first: names or #RRGGBB")
-        ->capture_default_str()
-        ->type_name("POS,NEG");
-    app.add_option("--opacity", opacity, "Lobe opacity of .glb, .obj and .ply, 0 to 1 (below 1 blends)")
-        ->capture_default_str()
-        ->type_name("0-1");
     app.set_version_flag("--version", std::string("orbiscribe-cli ") + programVersion,
                          "Print the version and exit");
 
@@ -333,21 +312,27 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             return usageError(std::string(name) + ": '" + *text + "' is not a number other than 0");
         *target = *value;
     }
-    const std::optional<OrbitalChoice> orbital = parseOrbitalChoice(mo);
-    if (!orbital)
+    const std::optional<std::vector<OrbitalRange>> orbitals = parseOrbitalList(mo);
+    if (!orbitals)
         return usageError("--mo: '" + mo + "' is not an orbital number from 1 to 32767, homo, lumo, homo-N or lumo+N");
     const std::optional<std::uint64_t> latticeLimit = parseDigits(withoutPlusSign(maxPoints));
     if (!latticeLimit || *latticeLimit == 0)
         return usageError("--max-points: '" + maxPoints + "' is not a whole number of at least 1");
     settings.maxLatticePoints = *latticeLimit;
+    settings.spin = spin == "beta" ? Spin::Beta : Spin::Alpha;
     const std::optional<OutputKind> kind = outputKindOf(output);
     if (!kind)
-        return usageError("--output: '" + output + "' must end in .pov, .ls, .glb, .obj, .ply or .cube");
+        return usageError("--output: '" + output + "' must end in .png, .pov, .ls, .glb, .obj, .ply or .cube");
+    for (const std::string& message : {parseViewOption(view, settings.picture), parseSizeOption(size, settings.picture),
+                                       parseBackgroundOption(background, settings.picture)}) {
+        if (!message.empty())
+            return usageError(message);
+    }
     const std::size_t comma = colours.find(',');
     const std::optional<RgbColour> positiveColour =
-        comma == std::string::npos ? std::nullopt : parseColour(std::string_view(colours).substr(0, comma));
+        comma == std::string::npos ? std::nullopt : parseColour(colours.substr(0, comma));
     const std::optional<RgbColour> negativeColour =
-        comma == std::string::npos ? std::nullopt : parseColour(std::string_view(colours).substr(comma + 1));
+        comma == std::string::npos ? std::nullopt : parseColour(colours.substr(comma + 1));
     if (!positiveColour || !negativeColour)
         return usageError("--colors: '" + colours + "' is not two colours (names or #RRGGBB) separated by a comma");
     const std::optional<float> opacityValue = parseUnitFraction(opacity);
@@ -359,43 +344,92 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     const bool classicFormat = *kind == OutputKind::PovRay || *kind == OutputKind::LScript;
     settings.surfaceStyle = surface == "smooth" || (surface.empty() && !classicFormat) ? SurfaceStyle::Smooth
                                                                                        : SurfaceStyle::Classic;
+    if (*kind == OutputKind::LScript && settings.surfaceStyle == SurfaceStyle::Smooth)
+        return usageError("--surface smooth: the LScript (.ls) is written from the classic surface only");
+    if (!sheet.empty() && (*kind != OutputKind::Png || outputKindOf(sheet) != OutputKind::Png))
+        return usageError("--sheet: the sheet and the pictures it shows must be .png files");
 
+    // The input is read once, for the frontier orbitals, the checks and every conversion.
     TerminalHost host(input, output, parameters, err, progressOnTerminal && !quiet, !quiet);
-    settings.spin = spin == "beta" ? Spin::Beta : Spin::Alpha;
-    settings.moNumber = static_cast<int>(orbital->number);
-    // The input is read once, here: a pipe works as well as a file.
     const InputDocument document = openInputDocument(input);
-    if (orbital->frontier) {
-        const FrontierLookup lookup = lookUpFrontierOrbital(document, *orbital->frontier, settings.spin);
-        if (!lookup.moNumber) {
-            host.showError(lookup.error);
-            return errorExit;
+    const auto lookUp = [&document, &settings](FrontierOrbital which) {
+        return lookUpFrontierOrbital(document, which, settings.spin);
+    };
+    // A MOPAC 2016+ file says how many orbitals it has; a classic one is
+    // bounded by the orbital numbers the reader takes.
+    int lastOrbital = std::numeric_limits<std::int16_t>::max();
+    if (document.modern && document.modern->orbitalCount > 0)
+        lastOrbital = std::min(lastOrbital, document.modern->orbitalCount);
+    const ResolvedOrbitals resolved = resolveOrbitalList(*orbitals, lookUp, lastOrbital);
+    if (!resolved.error.empty()) {
+        if (resolved.outOfRange)
+            return usageError("--mo: " + resolved.error);
+        host.showError(resolved.error);
+        return errorExit;
+    }
+    if (resolved.numbers.size() > 1 && !namesEachOrbital(output))
+        return usageError("--output: '" + output + "' must hold {mo} or {label} to name each of the " +
+                          std::to_string(resolved.numbers.size()) + " orbitals");
+
+    const std::optional<int> homo = resolved.numbers.size() > 1 || namesEachOrbital(output) || !sheet.empty()
+                                        ? lookUp(FrontierOrbital::Homo).moNumber
+                                        : std::nullopt;
+    struct Planned {
+        int mo;
+        std::string label;
+        std::string output;
+    };
+    std::vector<Planned> planned;
+    for (int number : resolved.numbers) {
+        const std::string label = orbitalLabel(number, homo);
+        planned.push_back({number, label, expandOutputName(output, number, label)});
+    }
+    // Every orbital must load before anything is written.
+    if (planned.size() > 1) {
+        class SilentSink : public WarningSink {
+        public:
+            void showWarning(const std::string&) override {}
+        } silent;
+        const ParameterChoice parameterChoice{parameters, !parameters.empty()};
+        for (const Planned& orbital : planned) {
+            auto loaded = loadOrbitalModel(document, orbital.mo, settings.spin, parameterChoice, silent);
+            if (const auto* error = std::get_if<std::string>(&loaded)) {
+                host.showError("Orbital " + std::to_string(orbital.mo) + " (" + orbital.label + "): " + *error);
+                return errorExit;
+            }
         }
-        // Counted from the frontier orbital the file names, beyond the
-        // window's 100 if the molecule has that many.
-        // A MOPAC 2016+ file says how many orbitals it has; a classic one
-        // is bounded by the orbital numbers the reader takes.
-        const long long number = static_cast<long long>(*lookup.moNumber) + orbital->number;
-        long long last = std::numeric_limits<std::int16_t>::max();
-        if (document.modern && document.modern->orbitalCount > 0)
-            last = std::min<long long>(last, document.modern->orbitalCount);
-        if (number < 1 || number > last)
-            return usageError("--mo: '" + mo + "' is orbital " + std::to_string(number) +
-                              ", outside the orbitals 1 to " + std::to_string(last) + " that can be drawn");
-        settings.moNumber = static_cast<int>(number);
     }
 
     settings.skipEmptyBlocks = !exhaustive;
-    settings.outputFileName = output;
-    settings.outputKind = *kind;
-    settings.inputChosen = true;
-    settings.outputChosen = true;
-    runConversion(settings, host, &document);
-    // Stopped by a signal: the temporary scene is gone; exit as the shell
-    // reports a process that the signal ended (130 for SIGINT, 143 for SIGTERM).
-    if (const int signalNumber = receivedStopSignal(); signalNumber != 0)
-        return 128 + signalNumber;
-    return host.failed() ? errorExit : 0;
+    std::vector<SheetPicture> pictures;
+    for (const Planned& orbital : planned) {
+        ConversionSettings job = settings;
+        job.moNumber = orbital.mo;
+        job.outputFileName = orbital.output;
+        job.outputKind = *kind;
+        job.inputChosen = true;
+        job.outputChosen = true;
+        host.startOutput(orbital.output);
+        runConversion(job, host, &document);
+        // Stopped by a signal: the temporary scene is gone; exit as the shell
+        // reports a process that the signal ended (130 for SIGINT, 143 for SIGTERM).
+        if (const int signalNumber = receivedStopSignal(); signalNumber != 0)
+            return 128 + signalNumber;
+        if (host.failed())
+            return errorExit;
+        pictures.push_back({orbital.output, orbital.label, orbital.mo, orbitalFacts(document, orbital.mo, settings.spin).energyEv});
+    }
+    if (!sheet.empty()) {
+        const std::string title = document.modern && !document.modern->title.empty()
+                                      ? document.modern->title
+                                      : std::filesystem::path(input).filename().string();
+        const std::string error = composeOrbitalSheet(sheet, title, pictures);
+        if (!error.empty()) {
+            host.showError(error);
+            return errorExit;
+        }
+    }
+    return 0;
 }
 
 } // namespace orbiscribe

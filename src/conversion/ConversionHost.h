@@ -26,6 +26,8 @@ public:
     // scene is then incomplete, and the job says so through its outcome.
     // Called on the thread that runs the conversion.
     virtual bool stopRequested() { return false; }
+    // Whether an outside renderer may show its own progress (on a terminal).
+    virtual bool showsRenderProgress() { return false; }
     // Whether the scene is written under a temporary name and renamed into
     // place once complete (see OutputWriting). The window writes in place,
     // as it always has: a stopped or failed scene stays as far as it got.

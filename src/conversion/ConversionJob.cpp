@@ -8,12 +8,14 @@
 #include "outputs/GltfWriter.h"
 #include "outputs/LscriptWriter.h"
 #include "outputs/ObjWriter.h"
+#include "outputs/PictureRendering.h"
 #include "outputs/PlyWriter.h"
 #include "outputs/PovSceneWriter.h"
 #include "outputs/SameFile.h"
 #include "surface/ClassicLobes.h"
 #include "surface/GridBounds.h"
 #include "surface/LatticeLimits.h"
+#include "surface/SmoothSurfaceExtraction.h"
 
 #include <charconv>
 #include <filesystem>
@@ -78,8 +80,57 @@ OrbitalDescription describeOrbital(const InputDocument& input, const ConversionS
 OrbitalSurface extractLobes(const OrbitalModel& molecule, const ConversionSettings& settings, const GridBounds& bounds,
                             const ProgressCallback& progress, SurfaceSummary& summary)
 {
-    // The smooth extraction joins here; until then both styles walk the classic lattice.
+    if (settings.surfaceStyle == SurfaceStyle::Smooth)
+        return extractSmoothSurface(molecule, settings, bounds, progress, &summary);
     return extractClassicLobes(molecule, settings, bounds, progress, &summary);
+}
+
+// A picture, or the framed scene of a .pov asked for with the smooth
+// surface: the whole surface is extracted first, then written at once.
+ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHost& host, const OrbitalModel& molecule,
+                                      const GridBounds& bounds)
+{
+    // The smooth surface keeps two planes of values and edge vertices, 48
+    // bytes a point: a plane beyond this would take gigabytes.
+    constexpr long long largestSmoothPlane = 1LL << 25;
+    const long long planePoints = (static_cast<long long>(bounds.xHigh) - bounds.xLow + 3) *
+                                  (static_cast<long long>(bounds.yHigh) - bounds.yLow + 3);
+    if (settings.surfaceStyle == SurfaceStyle::Smooth && planePoints > largestSmoothPlane) {
+        host.showError("A lattice plane of " + std::to_string(planePoints) +
+                       " points is too large for the smooth surface; lower --scale or use --surface classic.");
+        host.setCalculateEnabled(true);
+        return ConversionOutcome::Failed;
+    }
+    const ProgressCallback progress = [&host](int percent) {
+        host.setProgress(percent);
+        if (percent < 100 && host.stopRequested())
+            throw StopRequest{};
+    };
+    OrbitalSurface surface;
+    SurfaceSummary summary;
+    try {
+        surface = extractLobes(molecule, settings, bounds, progress, summary);
+    } catch (const StopRequest&) {
+        host.setProgress(0);
+        host.setCalculateEnabled(true);
+        return ConversionOutcome::Stopped;
+    }
+    host.setProgress(100);
+    const std::string error = settings.outputKind == OutputKind::Png
+                                  ? renderPicture(molecule, surface, settings, host.showsRenderProgress())
+                                  : writeFramedSceneFile(settings.outputFileName, molecule, surface, settings);
+    host.setProgress(0);
+    if (!error.empty()) {
+        host.showError(error);
+        settings.outputChosen = false;
+        return ConversionOutcome::Failed;
+    }
+    if (summary.triangleCount == 0)
+        host.showWarning("The surface has no triangle: |psi| never crosses the threshold " +
+                         numberText(settings.threshold) + " on the lattice (the largest |psi| there is " +
+                         numberText(summary.largestMagnitude) + ").");
+    host.setCalculateEnabled(true);
+    return ConversionOutcome::Done;
 }
 
 // Writes a mesh format or the cube to `out`, and `materials` for OBJ.
@@ -175,6 +226,9 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
         host.setCalculateEnabled(true);
         return ConversionOutcome::Failed;
     }
+    if (settings.outputKind == OutputKind::Png ||
+        (settings.outputKind == OutputKind::PovRay && settings.surfaceStyle == SurfaceStyle::Smooth))
+        return runFramedConversion(settings, host, molecule, bounds);
 
     const OutputWriting writing =
         host.writesThroughTemporaryFile() ? OutputWriting::ThroughTemporaryFile : OutputWriting::InPlace;

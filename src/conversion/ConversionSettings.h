@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/PictureSettings.h"
 #include "inputs/Spin.h"
 
 #include <cstdint>
@@ -52,6 +53,7 @@ struct ConversionSettings {
     // How the surface is computed; neither changes a byte of the scene.
     std::int32_t threads = 0;        // 0: one per core
     bool skipEmptyBlocks = true;     // pass over lattice tiles that cannot hold the surface
+    PictureSettings picture;                   // .png and the framed scene
 };
 
 } // namespace orbiscribe

@@ -1,0 +1,136 @@
+#include "outputs/OrbitalSheet.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace orbiscribe {
+
+namespace {
+
+constexpr double margin = 24.0;
+constexpr double titleHeight = 56.0;
+constexpr double captionHeight = 36.0;
+constexpr double largestCellWidth = 600.0;
+
+struct SurfaceRelease {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextRelease {
+    void operator()(cairo_t* context) const { cairo_destroy(context); }
+};
+using SurfacePointer = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+using ContextPointer = std::unique_ptr<cairo_t, ContextRelease>;
+
+void centredText(cairo_t* context, const std::string& text, double centreX, double baseline)
+{
+    cairo_text_extents_t extents;
+    cairo_text_extents(context, text.c_str(), &extents);
+    cairo_move_to(context, centreX - extents.width / 2.0 - extents.x_bearing, baseline);
+    cairo_show_text(context, text.c_str());
+}
+
+} // namespace
+
+std::vector<SheetPicture> sheetOrder(std::vector<SheetPicture> pictures)
+{
+    std::stable_sort(pictures.begin(), pictures.end(), [](const SheetPicture& a, const SheetPicture& b) {
+        if (a.energy && b.energy && *a.energy != *b.energy)
+            return *a.energy > *b.energy;
+        if (a.energy.has_value() != b.energy.has_value())
+            return a.energy.has_value();
+        return a.mo > b.mo;
+    });
+    return pictures;
+}
+
+std::string sheetCaption(const SheetPicture& picture)
+{
+    std::string caption = picture.label;
+    if (picture.label != std::to_string(picture.mo))
+        caption += "  (MO " + std::to_string(picture.mo) + ")";
+    if (picture.energy) {
+        char energy[48];
+        std::snprintf(energy, sizeof energy, "  %.3f eV", *picture.energy);
+        caption += energy;
+    }
+    return caption;
+}
+
+std::string composeOrbitalSheet(const std::string& path, const std::string& title,
+                                const std::vector<SheetPicture>& pictures)
+{
+    if (pictures.empty())
+        return "The sheet has no pictures.";
+    const std::vector<SheetPicture> ordered = sheetOrder(pictures);
+    std::vector<SurfacePointer> images;
+    for (const SheetPicture& picture : ordered) {
+        SurfacePointer image(cairo_image_surface_create_from_png(picture.path.c_str()));
+        if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
+            return "Cannot read the picture " + picture.path + " for the sheet.";
+        images.push_back(std::move(image));
+    }
+    const int count = static_cast<int>(images.size());
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const int rows = (count + columns - 1) / columns;
+    const double pictureWidth = cairo_image_surface_get_width(images.front().get());
+    const double pictureHeight = cairo_image_surface_get_height(images.front().get());
+    const double cellWidth = std::min(largestCellWidth, pictureWidth);
+    const double cellHeight = cellWidth * pictureHeight / pictureWidth;
+    const int pageWidth = static_cast<int>(std::ceil(margin * (columns + 1) + cellWidth * columns));
+    const int pageHeight =
+        static_cast<int>(std::ceil(titleHeight + margin * rows + (cellHeight + captionHeight) * rows));
+
+    SurfacePointer page(cairo_image_surface_create(CAIRO_FORMAT_RGB24, pageWidth, pageHeight));
+    ContextPointer context(cairo_create(page.get()));
+    cairo_t* cr = context.get();
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 26.0);
+    centredText(cr, title, pageWidth / 2.0, titleHeight - 16.0);
+
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 18.0);
+    for (int k = 0; k < count; ++k) {
+        const int row = k / columns;
+        const int column = k % columns;
+        const double x = margin + column * (cellWidth + margin);
+        const double y = titleHeight + row * (cellHeight + captionHeight + margin);
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        const double shrink = cellWidth / cairo_image_surface_get_width(images[std::size_t(k)].get());
+        cairo_scale(cr, shrink, shrink);
+        cairo_set_source_surface(cr, images[std::size_t(k)].get(), 0.0, 0.0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+        centredText(cr, sheetCaption(ordered[std::size_t(k)]), x + cellWidth / 2.0, y + cellHeight + 25.0);
+    }
+    cairo_surface_flush(page.get());
+
+    namespace fs = std::filesystem;
+    const fs::path target = fs::absolute(path);
+    const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".part");
+    if (cairo_surface_write_to_png(page.get(), temporary.c_str()) != CAIRO_STATUS_SUCCESS) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return "Cannot write the sheet " + path + ".";
+    }
+    std::error_code error;
+    fs::rename(temporary, target, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return "Cannot write the sheet " + path + ".";
+    }
+    return {};
+}
+
+} // namespace orbiscribe

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orbiscribe {
+
+// One picture of a run, as the sheet shows it.
+struct SheetPicture {
+    std::string path;   // a PNG file
+    std::string label;  // "HOMO-1", "LUMO", or the number where no label applies
+    int mo = 0;         // absolute orbital number
+    std::optional<double> energy; // eV
+};
+
+// The order on the sheet: highest energy first, as in an orbital diagram
+// (pictures without an energy by orbital number, highest first, after them).
+std::vector<SheetPicture> sheetOrder(std::vector<SheetPicture> pictures);
+
+// The caption under a picture: "LUMO  (MO 7)  3.512 eV".
+std::string sheetCaption(const SheetPicture& picture);
+
+// Composes the pictures on one PNG page with Cairo: the title on top, then a
+// grid (as near square as the count allows, wider than tall) filled row by
+// row in sheetOrder, each picture captioned. Written to a temporary file
+// beside `path` and renamed onto it. Empty on success, else the message.
+std::string composeOrbitalSheet(const std::string& path, const std::string& title,
+                                const std::vector<SheetPicture>& pictures);
+
+} // namespace orbiscribe

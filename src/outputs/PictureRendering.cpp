@@ -1,0 +1,104 @@
+#include "outputs/PictureRendering.h"
+
+#include "outputs/FramedSceneWriter.h"
+#include "outputs/PovRayRenderer.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace orbiscribe {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder made for one render and removed with everything in it.
+class RenderFolder {
+public:
+    explicit RenderFolder(const fs::path& beside)
+    {
+        std::string pattern = (beside / ".orbiscribe-render-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    RenderFolder(const RenderFolder&) = delete;
+    RenderFolder& operator=(const RenderFolder&) = delete;
+    ~RenderFolder()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+} // namespace
+
+std::string writeFramedSceneFile(const std::string& path, const OrbitalModel& molecule, const OrbitalSurface& surface,
+                                 const ConversionSettings& settings)
+{
+    // Written under a hidden name and renamed, so a failed write leaves no half scene.
+    const fs::path target = fs::absolute(path);
+    const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".part");
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return "Cannot open output file.";
+    writeFramedScene(out, molecule, surface, settings);
+    out.close();
+    std::error_code error;
+    if (out)
+        fs::rename(temporary, target, error);
+    if (!out || error) {
+        fs::remove(temporary, error);
+        return "Cannot write output file.";
+    }
+    return {};
+}
+
+std::string keptSceneName(const std::string& picturePath)
+{
+    return fs::path(picturePath).replace_extension(".pov").string();
+}
+
+std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& surface,
+                          const ConversionSettings& settings, bool showProgress)
+{
+    if (!findProgramOnPath("povray"))
+        return povRayMissingMessage;
+    const fs::path output = fs::absolute(settings.outputFileName);
+    RenderFolder folder(output.parent_path());
+    if (folder.path().empty())
+        return "Cannot open output file.";
+    const std::string sceneError =
+        writeFramedSceneFile((folder.path() / "scene.pov").string(), molecule, surface, settings);
+    if (!sceneError.empty())
+        return sceneError;
+    RenderRequest request;
+    request.folder = folder.path().string();
+    request.scene = "scene.pov";
+    request.picture = "picture.png";
+    request.width = settings.picture.width;
+    request.height = settings.picture.height;
+    request.alpha = settings.picture.background == PictureSettings::Background::Transparent;
+    request.showProgress = showProgress;
+    const std::string renderError = renderWithPovRay(request);
+    if (!renderError.empty())
+        return renderError;
+    std::error_code error;
+    fs::rename(folder.path() / "picture.png", output, error);
+    if (error)
+        return "Cannot write output file.";
+    if (settings.picture.keepScene) {
+        fs::rename(folder.path() / "scene.pov", keptSceneName(output.string()), error);
+        if (error)
+            return "Cannot write the scene beside the picture.";
+    }
+    return {};
+}
+
+} // namespace orbiscribe

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "conversion/ConversionSettings.h"
+#include "surface/LobeMesh.h"
+
+#include <string>
+
+namespace orbiscribe {
+
+class OrbitalModel;
+
+// Writes the framed scene to `path` (LF line ends). Empty on success, else
+// the message to show; a failed file is removed.
+std::string writeFramedSceneFile(const std::string& path, const OrbitalModel& molecule, const OrbitalSurface& surface,
+                                 const ConversionSettings& settings);
+
+// The picture settings.outputFileName rendered by POV-Ray from the framed
+// scene. The scene and the picture are made in a fresh folder beside the
+// output (POV-Ray writes only below the folder it runs in) and the picture
+// is renamed onto the output at the end, so a failed render leaves no file
+// and an existing one untouched. With picture.keepScene the scene is kept
+// beside the picture, named like it with ".pov". Empty on success, else the
+// message to show.
+std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& surface,
+                          const ConversionSettings& settings, bool showProgress);
+
+// The scene's name kept beside a picture: "x.png" gives "x.pov".
+std::string keptSceneName(const std::string& picturePath);
+
+} // namespace orbiscribe
