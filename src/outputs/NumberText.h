@@ -13,11 +13,14 @@ namespace orbiscribe {
 // Writes the text into `buffer` (at least 32 bytes) and returns one past its end.
 char* formatNumber(char* buffer, double value);
 
-// The two ways formatNumber(double) takes, for tests: the general one
-// (std::to_chars), and the fast one for whole multiples of 1/256 below 65536
-// in magnitude (null for any other value, and for 0 and values below 1e-4).
+// Ways to the same text, for tests: the general one (std::to_chars), and a
+// fast one for whole multiples of 1/256 below 65536 in magnitude (null for
+// any other value, and for 0 and values below 1e-4).
 char* formatGeneralSix(char* buffer, double value);
 char* formatDyadic(char* buffer, double value);
+// The fast way formatNumber(double) takes: any float (widened) written in
+// fixed notation, 1e-4 <= |value| < 1e6 after rounding; null for any other value.
+char* formatFloatSix(char* buffer, double value);
 char* formatNumber(char* buffer, std::int64_t value);
 
 void appendNumber(std::string& text, double value);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <locale>
 #include <sstream>
@@ -74,6 +76,46 @@ TEST(NumberText, MultiplesOfOneOver256MatchToCharsEverywhere)
     EXPECT_EQ(taken, 2 * ((std::int64_t{1} << 24) - 1));
     EXPECT_EQ(formatDyadic(fast, 0.1), nullptr);
     EXPECT_EQ(formatDyadic(fast, 65536.0), nullptr);
+}
+
+// The float path against to_chars on a spread of floats of both signs:
+// every 4099th bit pattern, and the floats around each power of ten (where
+// the leading digit's exponent and the rounding carry change).
+TEST(NumberText, FloatPathMatchesToCharsOnFloatsOfEveryExponent)
+{
+    char fast[32];
+    char general[32];
+    std::int64_t taken = 0;
+    const auto check = [&](float f) {
+        for (const float value : {f, -f}) {
+            const char* fastEnd = formatFloatSix(fast, value);
+            if (!fastEnd)
+                continue;
+            ++taken;
+            const char* generalEnd = formatGeneralSix(general, value);
+            ASSERT_EQ(std::string_view(fast, static_cast<std::size_t>(fastEnd - fast)),
+                      std::string_view(general, static_cast<std::size_t>(generalEnd - general)))
+                << value;
+        }
+    };
+    for (std::uint32_t bits = 0; bits < 0x7f800000u; bits += 4099)
+        check(std::bit_cast<float>(bits));
+    for (int e = -14; e <= 7; ++e) {
+        const float power = std::stof("1e" + std::to_string(e));
+        float below = power;
+        float above = power;
+        for (int k = 0; k < 64; ++k) {
+            check(below);
+            check(above);
+            below = std::nextafter(below, 0.0f);
+            above = std::nextafter(above, 1e30f);
+        }
+    }
+    EXPECT_GT(taken, 200000);
+    EXPECT_EQ(formatFloatSix(fast, 0.1), nullptr); // not a float
+    EXPECT_EQ(formatFloatSix(fast, 0.0), nullptr);
+    EXPECT_EQ(formatFloatSix(fast, 1e6), nullptr);
+    EXPECT_EQ(std::string(fast, formatFloatSix(fast, static_cast<double>(1.5e-05f))), "1.5e-05");
 }
 
 TEST(NumberText, DoublesAreWrittenAsPrintfGeneralWithSixDigits)
