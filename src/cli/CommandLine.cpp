@@ -151,16 +151,6 @@ std::optional<float> parseUnitFraction(const std::string& text)
     return static_cast<float>(value);
 }
 
-std::optional<int> parseInteger(std::string_view text)
-{
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || text.empty())
-        return std::nullopt;
-    return value;
-}
-
 // A whole number written as digits alone, with no sign.
 std::optional<std::uint64_t> parseDigits(std::string_view text)
 {
