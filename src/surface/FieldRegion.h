@@ -17,6 +17,14 @@
 //       (again as computed): then a tile whose centre value is far enough
 //       above the threshold is classified as above without a sample.
 // A bound that is NaN or infinite says nothing; the walk then evaluates.
+//
+// A field may keep more per region than FieldRegion holds: it then names a
+// type `Region` derived from FieldRegion, and the walk keeps regions of that
+// type. With such a region it may also offer a quick estimate,
+//   auto magnitudeIn(const Region& region, float x, float y, float z) const;
+// returning {low, high} with low <= |field(x, y, z)| <= high, so that a
+// sample whose question is only "above the threshold or not" is decided
+// without the exact evaluation whenever the range lies on one side.
 
 #include <concepts>
 #include <cstdint>
@@ -42,6 +50,28 @@ template <class Field>
 concept RegionalField = requires(const Field& field, const GridBox& box, FieldRegion& region, float x) {
     field.describeRegion(box, region);
     { field.valueIn(region, x, x, x) } -> std::convertible_to<float>;
+};
+
+namespace detail {
+template <class Field>
+struct RegionTypeOf {
+    using type = FieldRegion;
+};
+template <class Field>
+    requires requires { typename Field::Region; }
+struct RegionTypeOf<Field> {
+    using type = typename Field::Region;
+};
+} // namespace detail
+
+// The region type a field's walk keeps: Field::Region, or FieldRegion.
+template <class Field>
+using RegionOf = typename detail::RegionTypeOf<Field>::type;
+
+template <class Field>
+concept EstimatingField = RegionalField<Field> && requires(const Field& field, const RegionOf<Field>& region, float x) {
+    { field.magnitudeIn(region, x, x, x).low } -> std::convertible_to<double>;
+    { field.magnitudeIn(region, x, x, x).high } -> std::convertible_to<double>;
 };
 
 } // namespace orbiscribe

@@ -2,6 +2,7 @@
 
 #include "orbital/OrbitalModel.h"
 #include "orbital/OrbitalBound.h"
+#include "orbital/OrbitalEstimate.h"
 #include "surface/LatticeWalk.h"
 #include "surface/SlabWalk.h"
 
@@ -13,13 +14,25 @@ namespace {
 
 // The orbital as a field for the lattice walk, able to bound itself over a box.
 struct OrbitalField {
+    // A region also keeps its atoms packed for the quick estimate.
+    struct Region : FieldRegion {
+        PackedAtoms packed;
+    };
+
     const OrbitalModel& molecule;
     float operator()(float x, float y, float z) const { return molecule.valueAt(x, y, z); }
+    void describeRegion(const GridBox& box, Region& region) const {
+        describeRegion(box, static_cast<FieldRegion&>(region));
+        packAtoms(molecule, region.terms.data(), region.terms.size(), region.packed);
+    }
     void describeRegion(const GridBox& box, FieldRegion& region) const {
         const OrbitalBoxBound bound = orbitalBoxBound(molecule, box.low, box.high, region.terms);
         region.bound = bound.magnitude;
         region.slope = bound.slope;
         region.jump = bound.jump;
+    }
+    MagnitudeRange magnitudeIn(const Region& region, float x, float y, float z) const {
+        return estimateMagnitude(molecule, region.packed, x, y, z);
     }
     float valueIn(const FieldRegion& region, float x, float y, float z) const {
         return molecule.valueFromAtoms(region.terms.data(), region.terms.size(), x, y, z);

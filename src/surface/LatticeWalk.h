@@ -33,6 +33,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <concepts>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -63,6 +64,18 @@ inline bool isAboveThreshold(float value, float threshold) {
     const float magnitude = value > 0.0f ? value : -value;
     const float difference = magnitude - threshold;
     return difference > 0.0f;
+}
+
+// Whether the field lies above the threshold at a point: by the field's own
+// isAbove when it has one (which may decide without the exact value, and
+// must agree with it), else from the value.
+template <class Field>
+bool sampleIsAbove(const Field& field, float x, float y, float z, float threshold) {
+    if constexpr (requires { { field.isAbove(x, y, z, threshold) } -> std::convertible_to<bool>; }) {
+        return field.isAbove(x, y, z, threshold);
+    } else {
+        return isAboveThreshold(field(x, y, z), threshold);
+    }
 }
 
 // Midpoint of two points, per component in single precision. Halving is
@@ -150,7 +163,7 @@ Point3 refineCrossing(const Field& field, float threshold, std::int32_t level, P
         if (m == a || m == b) {
             break;
         }
-        if (isAboveThreshold(field(m.x, m.y, m.z), threshold) == endAbove) {
+        if (sampleIsAbove(field, m.x, m.y, m.z, threshold) == endAbove) {
             b = m;
         } else {
             a = m;

@@ -86,8 +86,34 @@ struct SlabOutput {
 template <class Field>
 struct RegionView {
     const Field* field;
-    const FieldRegion* region;
+    const RegionOf<Field>* region;
     float operator()(float x, float y, float z) const { return field->valueIn(*region, x, y, z); }
+    // Whether the sample lies above the threshold, by the field's estimate
+    // when it decides and by the exact value otherwise.
+    bool isAbove(float x, float y, float z, float threshold) const {
+        if constexpr (EstimatingField<Field>) {
+            const auto range = field->magnitudeIn(*region, x, y, z);
+            if (range.low > static_cast<double>(threshold)) {
+                return true;
+            }
+            if (range.high <= static_cast<double>(threshold)) {
+                return false;
+            }
+        }
+        return isAboveThreshold((*this)(x, y, z), threshold);
+    }
+    // low <= |value| <= high; the exact |value| twice when no estimate decides.
+    void magnitude(float x, float y, float z, double& low, double& high) const {
+        if constexpr (EstimatingField<Field>) {
+            const auto range = field->magnitudeIn(*region, x, y, z);
+            if (std::isfinite(range.high) && range.low >= 0.0) {
+                low = range.low;
+                high = range.high;
+                return;
+            }
+        }
+        low = high = std::fabs(static_cast<double>((*this)(x, y, z)));
+    }
 };
 
 // The state of one worker: walks any slab it is given. Allocates its arrays
@@ -99,6 +125,7 @@ public:
     static constexpr std::int32_t tileSize = 16;
     static constexpr std::int64_t planeBlock = 4;
     static constexpr bool regional = RegionalField<Field>;
+    using Region = RegionOf<Field>;
 
     SlabWorker(const Field& field, float threshold, std::int32_t level, const GridBounds& bounds,
                const TriangleConsumer& consumer, const SlabWalkOptions& options)
@@ -193,7 +220,7 @@ private:
                 const std::int64_t y1 = std::min<std::int64_t>(y0 + tileSize - 1, bounds_.yHigh);
                 if constexpr (regional) {
                     if (useRegions_) {
-                        const FieldRegion& region = planeRegion(tx, ty, x0, x1, y0, y1, z);
+                        const Region& region = planeRegion(tx, ty, x0, x1, y0, y1, z);
                         planeRegion_ = &region;
                         if (region.bound < static_cast<double>(threshold_)) {
                             continue; // no point of the tile can be above
@@ -226,13 +253,15 @@ private:
         const float cx = static_cast<float>(x0 + x1) * 0.5f;
         const float cy = static_cast<float>(y0 + y1) * 0.5f;
         const double reach = 0.5 * std::sqrt(static_cast<double>((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0)));
-        const double centre = std::fabs(static_cast<double>(sampler(cx, cy, zf)));
+        double centreLow = 0.0;
+        double centreHigh = 0.0;
+        sampler.magnitude(cx, cy, zf, centreLow, centreHigh);
         const double spread = planeRegion_->slope * reach * (1.0 + 1e-9) + planeRegion_->jump;
-        if (centre - spread > static_cast<double>(threshold_)) {
+        if (centreLow - spread > static_cast<double>(threshold_)) {
             fillTile(z, x0, x1, y0, y1);
             return;
         }
-        if (centre + spread < static_cast<double>(threshold_)) {
+        if (centreHigh + spread < static_cast<double>(threshold_)) {
             return; // every point of the part is below
         }
         if (x1 - x0 < 2 || y1 - y0 < 2) {
@@ -265,7 +294,7 @@ private:
             std::uint64_t* bits = row(z, static_cast<std::int32_t>(x));
             const float xf = static_cast<float>(x);
             for (std::int64_t y = y0; y <= y1; ++y) {
-                if (isAboveThreshold(sampler(xf, static_cast<float>(y), zf), threshold_)) {
+                if (sampleIsAbove(sampler, xf, static_cast<float>(y), zf, threshold_)) {
                     const auto j = static_cast<std::size_t>(y - bounds_.yLow);
                     bits[j >> 6] |= std::uint64_t{1} << (j & 63);
                 }
@@ -306,7 +335,7 @@ private:
 
     // The region of a tile's points over a block of planeBlock planes, so
     // that one bound serves that many planes.
-    const FieldRegion& planeRegion(std::int64_t tx, std::int64_t ty, std::int64_t x0, std::int64_t x1, std::int64_t y0,
+    const Region& planeRegion(std::int64_t tx, std::int64_t ty, std::int64_t x0, std::int64_t x1, std::int64_t y0,
                                    std::int64_t y1, std::int32_t z) {
         const auto tile = static_cast<std::size_t>(tx * tilesY_ + ty);
         const std::int64_t block = (std::int64_t{z} - bounds_.zLow) / planeBlock;
@@ -325,7 +354,7 @@ private:
         return planeRegions_[tile];
     }
 
-    const FieldRegion& cubeRegion(std::int32_t x, std::int32_t y, std::int32_t z) {
+    const Region& cubeRegion(std::int32_t x, std::int32_t y, std::int32_t z) {
         const std::int64_t tx = (std::int64_t{x} - bounds_.xLow) / tileSize;
         const std::int64_t ty = (std::int64_t{y} - bounds_.yLow) / tileSize;
         const auto tile = static_cast<std::size_t>(tx * tilesY_ + ty);
@@ -457,10 +486,10 @@ private:
     // Pools and slots: x edges of even and odd planes, y edges likewise, z edges.
     std::array<std::vector<Crossing>, 5> pools_;
     std::array<std::vector<std::uint32_t>, 5> slots_;
-    const FieldRegion* planeRegion_ = nullptr;
-    std::vector<FieldRegion> planeRegions_;
+    const Region* planeRegion_ = nullptr;
+    std::vector<Region> planeRegions_;
     std::vector<std::int64_t> planeRegionBlock_;
-    std::vector<FieldRegion> cubeRegions_;
+    std::vector<Region> cubeRegions_;
     std::vector<std::int64_t> cubeRegionLayer_;
     SurfaceTriangle triangle_;
 };
@@ -502,7 +531,7 @@ void finishSummary(const Field& field, const GridBounds& bounds, const SlabWalkO
     }
     constexpr std::int64_t tile = 16;
     float largest = 0.0f;
-    FieldRegion region;
+    RegionOf<Field> region;
     for (std::int64_t z = bounds.zLow; z <= bounds.zHigh; ++z) {
         const float zf = static_cast<float>(z);
         for (std::int64_t x0 = bounds.xLow; x0 <= bounds.xHigh; x0 += tile) {

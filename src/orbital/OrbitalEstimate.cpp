@@ -1,0 +1,270 @@
+#include "orbital/OrbitalEstimate.h"
+
+#include "orbital/OrbitalModel.h"
+
+#include <cmath>
+#include <cstring>
+
+// The vectors never cross this file's function boundaries by value.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace orbiscribe {
+
+namespace {
+
+// Four lanes at a time with GCC's vector extensions: the compiler emits
+// vector instructions where the target has them and pairs of lanes
+// otherwise. No operation here is fused (the build forbids contraction), so
+// the lanes that mirror the exact evaluation round exactly as it does.
+using Doubles = double __attribute__((vector_size(32)));
+using Floats = float __attribute__((vector_size(16)));
+using Longs = long long __attribute__((vector_size(32)));
+using Ints = int __attribute__((vector_size(16)));
+
+constexpr std::size_t lanes = 4;
+// The record of one group of four s-and-p atoms: x, y, z, zetaS, zetaP,
+// coefS normS, coefPx normP, coefPy normP, coefPz normP; of s atoms: x, y,
+// z, zetaS, coefS normS. Each field holds four lanes.
+constexpr std::size_t spFields = 9;
+constexpr std::size_t sFields = 5;
+// An empty lane's atom sits so far away that its squared distance
+// overflows the float and fails the cutoff test.
+constexpr double farAway = 1e30;
+// Below this exponent the polynomial's scaling would leave the normal
+// range; such a term (an absurd exponent) leaves the sample undecided.
+constexpr double lowestExponent = -700.0;
+
+// Same-size vector casts reinterpret the bits.
+[[gnu::always_inline]] inline Longs doublesAsBits(Doubles v) { return (Longs)v; }
+[[gnu::always_inline]] inline Doubles bitsAsDoubles(Longs v) { return (Doubles)v; }
+
+[[gnu::always_inline]] inline Doubles load(const double* from)
+{
+    Doubles value;
+    std::memcpy(&value, from, sizeof value);
+    return value;
+}
+
+[[gnu::always_inline]] inline Doubles broadcast(double value) { return Doubles{value, value, value, value}; }
+
+// exp(a) for every lane with a in [-700, 0]: a = n ln2 + r with |r| <= ln2 / 2,
+// exp(r) by its Taylor polynomial to degree 8 (remainder below 2.5e-10 of
+// the result, well inside the 2^-30 the range allows for), 2^n put together
+// in the exponent bits.
+[[gnu::always_inline]] inline Doubles expLanes(Doubles a)
+{
+    constexpr double inverseLn2 = 1.4426950408889634074;
+    constexpr double roundingShift = 0x1.8p52; // adding it rounds to an integer
+    constexpr double ln2High = 0x1.62e42fefa3800p-1; // ln 2 to 42 bits: n ln2High is exact
+    constexpr double ln2Low = 0x1.ef35793c76730p-45;
+    const Doubles shifted = a * inverseLn2 + roundingShift;
+    const Longs n = doublesAsBits(shifted);
+    const Doubles nd = shifted - roundingShift;
+    const Doubles r = (a - nd * ln2High) - nd * ln2Low;
+    Doubles p = r * (1.0 / 40320) + 1.0 / 5040;
+    p = p * r + 1.0 / 720;
+    p = p * r + 1.0 / 120;
+    p = p * r + 1.0 / 24;
+    p = p * r + 1.0 / 6;
+    p = p * r + 0.5;
+    p = p * r + 1.0;
+    p = p * r + 1.0;
+    // The low bits of `shifted` hold n in two's complement; shifting them
+    // into the exponent field and adding the bias gives 2^n.
+    const Longs scaleBits = (n << 52) + (Longs{1023, 1023, 1023, 1023} << 52);
+    return p * bitsAsDoubles(scaleBits);
+}
+
+[[gnu::always_inline]] inline Doubles sqrtLanes(Doubles v)
+{
+    return Doubles{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+}
+
+[[gnu::always_inline]] inline Doubles select(Longs mask, Doubles value)
+{
+    return bitsAsDoubles(doublesAsBits(value) & mask);
+}
+
+[[gnu::always_inline]] inline Doubles absLanes(Doubles v)
+{
+    constexpr long long noSign = 0x7fffffffffffffffLL;
+    return bitsAsDoubles(doublesAsBits(v) & Longs{noSign, noSign, noSign, noSign});
+}
+
+// The distance from a point to four atoms as the exact evaluation forms it
+// (float differences, the squared distance rounded to float, its root
+// rounded to float), and which of them pass its cutoff test.
+struct Reach {
+    Doubles dx, dy, dz, dist;
+    Longs inside;
+};
+
+[[gnu::always_inline]] inline Reach reachOf(const double* record, float x, float y, float z, float cutoffSquared)
+{
+    const Floats ax = __builtin_convertvector(load(record), Floats);
+    const Floats ay = __builtin_convertvector(load(record + lanes), Floats);
+    const Floats az = __builtin_convertvector(load(record + 2 * lanes), Floats);
+    Reach reach;
+    reach.dx = __builtin_convertvector(Floats{x, x, x, x} - ax, Doubles);
+    reach.dy = __builtin_convertvector(Floats{y, y, y, y} - ay, Doubles);
+    reach.dz = __builtin_convertvector(Floats{z, z, z, z} - az, Doubles);
+    const Floats squared =
+        __builtin_convertvector(reach.dx * reach.dx + reach.dy * reach.dy + reach.dz * reach.dz, Floats);
+    const Ints inside = squared < Floats{cutoffSquared, cutoffSquared, cutoffSquared, cutoffSquared};
+    reach.inside = __builtin_convertvector(inside, Longs);
+    const Floats dist = __builtin_convertvector(sqrtLanes(__builtin_convertvector(squared, Doubles)), Floats);
+    reach.dist = __builtin_convertvector(dist, Doubles);
+    return reach;
+}
+
+[[gnu::always_inline]] inline double sumLanes(Doubles v) { return (v[0] + v[1]) + (v[2] + v[3]); }
+
+[[gnu::always_inline]] inline bool anyLane(Longs mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
+
+} // namespace
+
+double estimateExp(double a)
+{
+    return expLanes(broadcast(a))[0];
+}
+
+void packAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, std::size_t count, PackedAtoms& packed)
+{
+    using AtomKind = OrbitalModel::AtomKind;
+    packed.usable = false;
+    packed.lanes.clear();
+    packed.spGroups = 0;
+    packed.sGroups = 0;
+    if (!std::isfinite(model.cutoffSquared))
+        return;
+    std::size_t spCount = 0;
+    std::size_t sCount = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const OrbitalModel::Atom& atom = model.atoms[static_cast<std::size_t>(atomIndices[k])];
+        const auto positive = [](float v) { return std::isfinite(v) && v > 0.0f; };
+        const auto finite = [](double v) { return std::isfinite(v); };
+        if (atom.kind == AtomKind::General || !positive(atom.zetaS) ||
+            !finite(atom.x) || !finite(atom.y) || !finite(atom.z) ||
+            !finite(static_cast<double>(atom.coefS) * atom.normS))
+            return;
+        if (atom.kind == AtomKind::ClassicSP) {
+            if (!positive(atom.zetaP) || !finite(static_cast<double>(atom.coefPx) * atom.normP) ||
+                !finite(static_cast<double>(atom.coefPy) * atom.normP) ||
+                !finite(static_cast<double>(atom.coefPz) * atom.normP))
+                return;
+            ++spCount;
+        } else {
+            ++sCount;
+        }
+    }
+    packed.spGroups = static_cast<std::uint32_t>((spCount + lanes - 1) / lanes);
+    packed.sGroups = static_cast<std::uint32_t>((sCount + lanes - 1) / lanes);
+    const std::size_t spSize = packed.spGroups * spFields * lanes;
+    packed.lanes.assign(spSize + packed.sGroups * sFields * lanes, 0.0);
+    // Empty lanes: far away, with harmless numbers.
+    for (std::size_t g = 0; g < packed.spGroups + packed.sGroups; ++g) {
+        double* record = packed.lanes.data() + (g < packed.spGroups ? g * spFields * lanes
+                                                                     : spSize + (g - packed.spGroups) * sFields * lanes);
+        for (std::size_t field = 0; field < 3; ++field)
+            for (std::size_t lane = 0; lane < lanes; ++lane)
+                record[field * lanes + lane] = farAway;
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            record[3 * lanes + lane] = 1.0;
+            if (g < packed.spGroups)
+                record[4 * lanes + lane] = 1.0;
+        }
+    }
+    std::size_t sp = 0;
+    std::size_t s = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const OrbitalModel::Atom& atom = model.atoms[static_cast<std::size_t>(atomIndices[k])];
+        double* record;
+        std::size_t lane;
+        if (atom.kind == AtomKind::ClassicSP) {
+            record = packed.lanes.data() + (sp / lanes) * spFields * lanes;
+            lane = sp++ % lanes;
+        } else {
+            record = packed.lanes.data() + spSize + (s / lanes) * sFields * lanes;
+            lane = s++ % lanes;
+        }
+        record[0 * lanes + lane] = atom.x;
+        record[1 * lanes + lane] = atom.y;
+        record[2 * lanes + lane] = atom.z;
+        record[3 * lanes + lane] = atom.zetaS;
+        if (atom.kind == AtomKind::ClassicSP) {
+            const double normP = atom.normP;
+            record[4 * lanes + lane] = atom.zetaP;
+            record[5 * lanes + lane] = static_cast<double>(atom.coefS) * atom.normS;
+            record[6 * lanes + lane] = static_cast<double>(atom.coefPx) * normP;
+            record[7 * lanes + lane] = static_cast<double>(atom.coefPy) * normP;
+            record[8 * lanes + lane] = static_cast<double>(atom.coefPz) * normP;
+        } else {
+            record[4 * lanes + lane] = static_cast<double>(atom.coefS) * atom.normS;
+        }
+    }
+    packed.usable = true;
+}
+
+namespace {
+
+// The estimate proper, compiled twice on x86-64: for the baseline and for
+// processors with AVX2, where each vector operation takes all four lanes at
+// once. Both give the same range (no operation is fused in either).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+MagnitudeRange estimateInLanes(const PackedAtoms& packed, float cutoffSquared, float x, float y, float z)
+{
+    MagnitudeRange range;
+    Doubles sum{};
+    Doubles magnitudes{};
+    Longs termLanes{}; // minus the terms each lane added
+    Longs tooSmall{};
+    const double* record = packed.lanes.data();
+    for (std::uint32_t g = 0; g < packed.spGroups; ++g, record += spFields * lanes) {
+        const Reach reach = reachOf(record, x, y, z, cutoffSquared);
+        const Doubles argumentS = -load(record + 3 * lanes) * reach.dist;
+        const Doubles argumentP = -load(record + 4 * lanes) * reach.dist;
+        tooSmall |= reach.inside & ((argumentS < lowestExponent) | (argumentP < lowestExponent));
+        const Doubles expS = expLanes(argumentS);
+        const Doubles expP = expLanes(argumentP);
+        const Doubles s = load(record + 5 * lanes) * reach.dist * expS;
+        const Doubles px = load(record + 6 * lanes) * reach.dx * expP;
+        const Doubles py = load(record + 7 * lanes) * reach.dy * expP;
+        const Doubles pz = load(record + 8 * lanes) * reach.dz * expP;
+        sum += select(reach.inside, ((s + px) + py) + pz);
+        magnitudes += select(reach.inside, ((absLanes(s) + absLanes(px)) + absLanes(py)) + absLanes(pz));
+        termLanes += 4 * reach.inside;
+    }
+    for (std::uint32_t g = 0; g < packed.sGroups; ++g, record += sFields * lanes) {
+        const Reach reach = reachOf(record, x, y, z, cutoffSquared);
+        const Doubles argument = -load(record + 3 * lanes) * reach.dist;
+        tooSmall |= reach.inside & (argument < lowestExponent);
+        const Doubles s = load(record + 4 * lanes) * expLanes(argument);
+        sum += select(reach.inside, s);
+        magnitudes += select(reach.inside, absLanes(s));
+        termLanes += reach.inside;
+    }
+    if (anyLane(tooSmall))
+        return range;
+    const double estimate = std::fabs(sumLanes(sum));
+    const double k = static_cast<double>(-((termLanes[0] + termLanes[1]) + (termLanes[2] + termLanes[3])));
+    const double margin = (0x1p-20 + k * 0x1p-22) * sumLanes(magnitudes) + k * 0x1p-140;
+    // NaN or infinity anywhere leaves the range open.
+    if (!(std::isfinite(estimate) && std::isfinite(margin)))
+        return range;
+    range.low = estimate - margin;
+    range.high = estimate + margin;
+    return range;
+}
+
+} // namespace
+
+MagnitudeRange estimateMagnitude(const OrbitalModel& model, const PackedAtoms& packed, float x, float y, float z)
+{
+    if (!packed.usable)
+        return MagnitudeRange{};
+    return estimateInLanes(packed, model.cutoffSquared, x, y, z);
+}
+
+} // namespace orbiscribe

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace orbiscribe {
+
+class OrbitalModel;
+
+// A quick estimate of |model.valueFromAtoms(atoms, x, y, z)| with a proven
+// range around it, for the many samples whose only question is whether they
+// lie above the threshold: a sample whose range lies wholly on one side of
+// the threshold is decided without the exact evaluation, whose glibc exp
+// calls are most of a conversion's cost.
+//
+// How the range is kept: the estimate repeats the exact evaluation's float
+// operations up to the distance (the same differences, squared distance,
+// cutoff test and distance, bit for bit), so that it adds the same terms.
+// It then forms each term with its own polynomial exp (relative error below
+// 1e-13 against exp; tests check it far below the 2^-30 allowed for) and adds the terms
+// in double. Each term then differs from the exact term by less than a
+// relative 2^-21 (the exp, the float rounding of the p terms' exp and the
+// double roundings of the products), and each of the K float roundings of
+// the running sum moves it by at most 2^-23 of the sum of the terms'
+// magnitudes T. So the exact float lies within
+//     (2^-20 + K 2^-22) T + K 2^-140
+// of the estimate, which keeps a factor of two in hand.
+//
+// The atoms of a region are packed once (packAtoms), four to a group, and
+// every estimate works on four atoms at a time. Only the two classic atom
+// kinds are packed; a region with any other atom, or with a number the
+// estimate cannot handle (an exponent that is not positive and finite, a
+// cutoff that is not finite), packs as unusable and every estimate says so.
+struct PackedAtoms {
+    bool usable = false;
+    std::vector<double> lanes; // groups of s-and-p atoms, then groups of s atoms
+    std::uint32_t spGroups = 0;
+    std::uint32_t sGroups = 0;
+};
+
+// The range [low, high] that holds |valueFromAtoms|; low = 0 and high =
+// infinity when the estimate cannot tell.
+struct MagnitudeRange {
+    double low = 0.0;
+    double high = std::numeric_limits<double>::infinity();
+};
+
+void packAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, std::size_t count, PackedAtoms& packed);
+
+MagnitudeRange estimateMagnitude(const OrbitalModel& model, const PackedAtoms& packed, float x, float y, float z);
+
+// exp(a) for a in [-700, 0], by the estimate's own polynomial; exposed for its tests.
+double estimateExp(double a);
+
+} // namespace orbiscribe

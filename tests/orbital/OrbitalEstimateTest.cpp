@@ -1,0 +1,151 @@
+#include "orbital/OrbitalEstimate.h"
+
+#include "orbital/OrbitalModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace orbiscribe {
+namespace {
+
+using AtomKind = OrbitalModel::AtomKind;
+
+TEST(EstimateExp, StaysFarInsideTheErrorTheRangeAllowsFor)
+{
+    // The range allows a relative 2^-30; the polynomial should be near 1e-10.
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> argument(-700.0, 0.0);
+    std::vector<double> arguments = {0.0, -0.0, -700.0, -std::log(2.0) / 2, -std::log(2.0), -1e-300, -0x1p-30};
+    for (int k = 0; k < 2000000; ++k)
+        arguments.push_back(k % 2 ? argument(random) : -std::ldexp(argument(random) / -700.0, -(k % 40)));
+    for (int n = 0; n <= 1010; ++n) { // both sides of every rounding edge of the reduction
+        const double edge = -(n + 0.5) * std::log(2.0);
+        arguments.push_back(std::nextafter(edge, 0.0));
+        arguments.push_back(std::nextafter(edge, -1.0));
+    }
+    double worst = 0.0;
+    for (double a : arguments) {
+        if (a < -700.0)
+            continue;
+        const long double exact = std::exp(static_cast<long double>(a));
+        const double error =
+            static_cast<double>(std::fabs((static_cast<long double>(estimateExp(a)) - exact) / exact));
+        worst = std::max(worst, error);
+    }
+    EXPECT_LT(worst, 1e-9);
+}
+
+// A random molecule of s and s-and-p atoms in a box of `size` grid units.
+OrbitalModel randomClassicModel(std::mt19937& random, int atomCount, float size, float cutoff)
+{
+    std::uniform_real_distribution<float> position(0.0f, size);
+    std::uniform_real_distribution<float> coefficient(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> zeta(0.05f, 0.6f);
+    std::uniform_real_distribution<float> norm(0.01f, 3.0f);
+    OrbitalModel model;
+    for (int k = 0; k < atomCount; ++k) {
+        OrbitalModel::Atom atom;
+        atom.x = position(random);
+        atom.y = position(random);
+        atom.z = position(random);
+        atom.kind = k % 3 == 0 ? AtomKind::ClassicS : AtomKind::ClassicSP;
+        atom.coefS = coefficient(random);
+        atom.coefPx = coefficient(random);
+        atom.coefPy = coefficient(random);
+        atom.coefPz = coefficient(random);
+        atom.zetaS = zeta(random);
+        atom.zetaP = zeta(random);
+        atom.normS = norm(random);
+        atom.normP = norm(random);
+        model.atoms.push_back(atom);
+    }
+    model.setCutoff(cutoff);
+    return model;
+}
+
+std::vector<std::int32_t> allAtoms(const OrbitalModel& model)
+{
+    std::vector<std::int32_t> atoms(model.atoms.size());
+    std::iota(atoms.begin(), atoms.end(), 0);
+    return atoms;
+}
+
+TEST(EstimateMagnitude, HoldsTheExactFloatWithinANarrowRange)
+{
+    std::mt19937 random(11);
+    int narrow = 0;
+    int samples = 0;
+    for (int molecule = 0; molecule < 40; ++molecule) {
+        const int atomCount = 1 + molecule % 13;
+        const OrbitalModel model = randomClassicModel(random, atomCount, 30.0f, 12.0f + molecule % 5);
+        const std::vector<std::int32_t> atoms = allAtoms(model);
+        PackedAtoms packed;
+        packAtoms(model, atoms.data(), atoms.size(), packed);
+        ASSERT_TRUE(packed.usable);
+        std::uniform_real_distribution<float> position(-5.0f, 35.0f);
+        std::uniform_real_distribution<float> direction(-1.0f, 1.0f);
+        const float cutoff = std::sqrt(model.cutoffSquared);
+        for (int k = 0; k < 20000; ++k) {
+            float x = position(random), y = position(random), z = position(random);
+            if (k % 2 == 1) {
+                // On the cutoff sphere of one atom, where a wrong test would
+                // add or drop that atom's terms.
+                const OrbitalModel::Atom& atom = model.atoms[static_cast<std::size_t>(k) % model.atoms.size()];
+                float dx = direction(random), dy = direction(random), dz = direction(random);
+                const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+                x = atom.x + dx / length * cutoff;
+                y = atom.y + dy / length * cutoff;
+                z = atom.z + dz / length * cutoff;
+            }
+            const double exact = std::fabs(static_cast<double>(model.valueFromAtoms(atoms.data(), atoms.size(), x, y, z)));
+            const MagnitudeRange range = estimateMagnitude(model, packed, x, y, z);
+            ASSERT_LE(range.low, exact) << "at " << x << ", " << y << ", " << z;
+            ASSERT_GE(range.high, exact) << "at " << x << ", " << y << ", " << z;
+            ++samples;
+            if (range.high - range.low <= 1e-4 * exact)
+                ++narrow;
+        }
+    }
+    // Cancelling terms widen the range relative to the value; that is rare.
+    EXPECT_GT(narrow, samples * 95 / 100);
+}
+
+TEST(EstimateMagnitude, SaysNothingWhereItCannotKeepItsRange)
+{
+    std::mt19937 random(5);
+    const auto openRange = [](const OrbitalModel& model) {
+        const std::vector<std::int32_t> atoms = allAtoms(model);
+        PackedAtoms packed;
+        packAtoms(model, atoms.data(), atoms.size(), packed);
+        const MagnitudeRange range = estimateMagnitude(model, packed, 1.0f, 2.0f, 3.0f);
+        return !packed.usable && range.low == 0.0 && std::isinf(range.high);
+    };
+    OrbitalModel general = randomClassicModel(random, 3, 5.0f, 10.0f);
+    general.atoms[1].kind = AtomKind::General;
+    EXPECT_TRUE(openRange(general));
+    OrbitalModel zeroExponent = randomClassicModel(random, 3, 5.0f, 10.0f);
+    zeroExponent.atoms[2].zetaP = 0.0f;
+    EXPECT_TRUE(openRange(zeroExponent));
+    OrbitalModel notANumber = randomClassicModel(random, 3, 5.0f, 10.0f);
+    notANumber.atoms[0].coefS = std::nanf("");
+    EXPECT_TRUE(openRange(notANumber));
+    OrbitalModel endlessCutoff = randomClassicModel(random, 3, 5.0f, 10.0f);
+    endlessCutoff.cutoffSquared = INFINITY;
+    EXPECT_TRUE(openRange(endlessCutoff));
+
+    // An exponent so steep that a term falls below the polynomial's range.
+    OrbitalModel steep = randomClassicModel(random, 1, 1.0f, 10.0f);
+    steep.atoms[0].zetaS = 1000.0f;
+    const std::vector<std::int32_t> atoms = allAtoms(steep);
+    PackedAtoms packed;
+    packAtoms(steep, atoms.data(), atoms.size(), packed);
+    const MagnitudeRange range = estimateMagnitude(steep, packed, steep.atoms[0].x + 2.0f, steep.atoms[0].y, steep.atoms[0].z);
+    EXPECT_TRUE(std::isinf(range.high));
+}
+
+} // namespace
+} // namespace orbiscribe
