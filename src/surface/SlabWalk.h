@@ -59,7 +59,7 @@ namespace orbiscribe {
 struct SlabWalkOptions {
     int threads = 1;             // workers; 1 walks on the calling thread alone
     bool skipEmptyTiles = true;  // use the field's bound, when it has one
-    std::int32_t slabLayers = 8; // layers per slab
+    std::int32_t slabLayers = 4; // layers per slab
 };
 
 // Planes beyond this many lattice points are walked the classic way.
@@ -155,14 +155,20 @@ public:
     void walkSlab(std::int32_t zBegin, std::int32_t zEnd, SlabOutput& out,
                   const std::atomic<bool>& cancelled) {
         out.clear();
-        for (auto& pool : pools_) {
-            pool.clear();
+        // A slab that starts where this worker's last one ended goes on from
+        // its top plane and edges; any other starts afresh.
+        const bool continuing = zBegin == lastEnd_;
+        lastEnd_ = noSlabEnd;
+        if (!continuing) {
+            for (auto& pool : pools_) {
+                pool.clear();
+            }
         }
         for (std::int32_t z = zBegin; z < zEnd; ++z) {
             if (cancelled.load(std::memory_order_relaxed)) {
                 return;
             }
-            if (z == zBegin) {
+            if (z == zBegin && !continuing) {
                 classifyPlane(z);
             } else {
                 // The upper plane and edges of the last layer are the lower ones now.
@@ -175,6 +181,7 @@ public:
             out.layerEnds.push_back(asText_ ? out.text.size() : out.triangles.size());
             out.layerTriangles.push_back(out.triangleCount);
         }
+        lastEnd_ = zEnd;
     }
 
 private:
@@ -492,6 +499,8 @@ private:
     std::vector<Region> cubeRegions_;
     std::vector<std::int64_t> cubeRegionLayer_;
     SurfaceTriangle triangle_;
+    static constexpr std::int64_t noSlabEnd = std::int64_t{1} << 40;
+    std::int64_t lastEnd_ = noSlabEnd; // where the last whole slab ended
 };
 
 // Hands one walked slab to the consumer, reporting progress after each layer.
@@ -608,7 +617,9 @@ SurfaceSummary extractSurfaceInSlabs(const Field& field, float threshold, std::i
 
     // Slab k is walked into slot k % window once slab k - window is delivered.
     const std::int64_t window = 2 * std::int64_t{threads};
-    struct Slot {
+    // A slot to a cache line of its own: its worker updates the output's
+    // counts with every triangle, and a neighbour's writes would stall it.
+    struct alignas(64) Slot {
         SlabOutput out;
         bool ready = false;
     };
