@@ -149,18 +149,31 @@ char* pointText(char* at, const Point3& point)
     return formatNumber(at, static_cast<double>(point.z));
 }
 
+// A corner: its point and its normal, "x,y,z>,<nx,ny,nz".
+char* cornerText(char* at, const Point3& point, const Point3& normal)
+{
+    at = pointText(at, point);
+    at = copyText(at, ">,<");
+    return pointText(at, normal);
+}
+
+constexpr std::string_view triangleOpening = "smooth_triangle{ <";
+constexpr std::string_view cornerSeparator = ">,<";
+
+std::string_view triangleClosing(float value0)
+{
+    return value0 > 0.0f ? ">\ntexture { positive } }\n" : ">\ntexture { negative } }\n";
+}
+
 char* triangleText(char* at, const SurfaceTriangle& triangle)
 {
-    at = copyText(at, "smooth_triangle{ <");
+    at = copyText(at, triangleOpening);
     for (std::size_t corner = 0; corner < 3; ++corner) {
         if (corner > 0)
-            at = copyText(at, ">,<");
-        at = pointText(at, triangle.corners[corner]);
-        at = copyText(at, ">,<");
-        at = pointText(at, triangle.normals[corner]);
+            at = copyText(at, cornerSeparator);
+        at = cornerText(at, triangle.corners[corner], triangle.normals[corner]);
     }
-    at = copyText(at, ">\n");
-    return copyText(at, triangle.value0 > 0.0f ? "texture { positive } }\n" : "texture { negative } }\n");
+    return copyText(at, triangleClosing(triangle.value0));
 }
 
 } // namespace
@@ -179,6 +192,25 @@ void PovSceneWriter::appendTriangleText(const SurfaceTriangle& triangle, std::st
     std::array<char, triangleRoom> buffer;
     const char* end = triangleText(buffer.data(), triangle);
     text.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+}
+
+void PovSceneWriter::appendCornerText(const Point3& point, const Point3& normal, std::string& text) const
+{
+    std::array<char, 6 * 32 + 8> buffer;
+    const char* end = cornerText(buffer.data(), point, normal);
+    text.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+}
+
+void PovSceneWriter::appendTriangleFromCorners(const std::array<std::string_view, 3>& corners, float value0,
+                                               std::string& text) const
+{
+    text += triangleOpening;
+    text += corners[0];
+    text += cornerSeparator;
+    text += corners[1];
+    text += cornerSeparator;
+    text += corners[2];
+    text += triangleClosing(value0);
 }
 
 void PovSceneWriter::onTriangleText(std::string_view text)

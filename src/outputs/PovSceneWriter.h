@@ -25,6 +25,10 @@ public:
     bool writesTriangleText() const override { return true; }
     void appendTriangleText(const SurfaceTriangle& triangle, std::string& text) const override;
     void onTriangleText(std::string_view text) override;
+    bool joinsCornerText() const override { return true; }
+    void appendCornerText(const Point3& point, const Point3& normal, std::string& text) const override;
+    void appendTriangleFromCorners(const std::array<std::string_view, 3>& corners, float value0,
+                                   std::string& text) const override;
     void closeMesh();
     void writeStructure();
     void writeCameraAndObjects();

@@ -131,6 +131,7 @@ public:
                const TriangleConsumer& consumer, const SlabWalkOptions& options)
         : field_(field), threshold_(threshold), level_(level), bounds_(bounds), consumer_(consumer),
           finishing_(consumer.finishing()), asText_(consumer.writesTriangleText()),
+          joinsCorners_(asText_ && finishing_ == TriangleFinishing::CornerNormals && consumer.joinsCornerText()),
           useRegions_(regional && options.skipEmptyTiles),
           width_(std::int64_t{bounds.xHigh} - bounds.xLow + 1),
           depth_(std::int64_t{bounds.yHigh} - bounds.yLow + 1), words_((depth_ + 63) / 64),
@@ -160,8 +161,8 @@ public:
         const bool continuing = zBegin == lastEnd_;
         lastEnd_ = noSlabEnd;
         if (!continuing) {
-            for (auto& pool : pools_) {
-                pool.clear();
+            for (std::size_t p = 0; p < pools_.size(); ++p) {
+                clearPool(p);
             }
         }
         for (std::int32_t z = zBegin; z < zEnd; ++z) {
@@ -172,10 +173,10 @@ public:
                 classifyPlane(z);
             } else {
                 // The upper plane and edges of the last layer are the lower ones now.
-                pools_[pool(Axis::X, z + 1)].clear();
-                pools_[pool(Axis::Y, z + 1)].clear();
+                clearPool(pool(Axis::X, z + 1));
+                clearPool(pool(Axis::Y, z + 1));
             }
-            pools_[zPool].clear();
+            clearPool(zPool);
             classifyPlane(z + 1);
             walkLayer(z, out);
             out.layerEnds.push_back(asText_ ? out.text.size() : out.triangles.size());
@@ -194,7 +195,15 @@ private:
         Point3 gradient;
         float value = 0.0f;
         bool hasGradient = false;
+        bool hasText = false;
+        std::uint32_t textBegin = 0; // the corner text, in the pool's text
+        std::uint32_t textSize = 0;
     };
+
+    void clearPool(std::size_t p) {
+        pools_[p].clear();
+        poolText_[p].clear();
+    }
 
     static std::size_t pool(Axis axis, std::int32_t z) {
         if (axis == Axis::Z) {
@@ -459,6 +468,32 @@ private:
             value = crossing.value;
             return crossing.gradient;
         };
+        if (joinsCorners_) {
+            formTriangleIndices(points, count, [&](int t, int i) {
+                const std::array<int, 3> ks = {0, t, i};
+                for (const int k : ks) {
+                    Crossing& crossing = *crossings[static_cast<std::size_t>(k)];
+                    float unused = 0.0f;
+                    gradientOf(crossing, unused);
+                    if (!crossing.hasText) {
+                        std::string& text = poolText_[poolOf[static_cast<std::size_t>(k)]];
+                        crossing.textBegin = static_cast<std::uint32_t>(text.size());
+                        consumer_.appendCornerText(crossing.point, crossing.gradient, text);
+                        crossing.textSize = static_cast<std::uint32_t>(text.size() - crossing.textBegin);
+                        crossing.hasText = true;
+                    }
+                }
+                // Views only once every piece is in place: appending moves a pool's text.
+                std::array<std::string_view, 3> pieces;
+                for (std::size_t c = 0; c < 3; ++c) {
+                    const auto k = static_cast<std::size_t>(ks[c]);
+                    pieces[c] = std::string_view(poolText_[poolOf[k]]).substr(crossings[k]->textBegin, crossings[k]->textSize);
+                }
+                ++out.triangleCount;
+                consumer_.appendTriangleFromCorners(pieces, crossings[0]->value, out.text);
+            });
+            return;
+        }
         formTriangleIndices(points, count, [&](int t, int i) {
             triangle_.corners = {points[0], points[static_cast<std::size_t>(t)],
                                  points[static_cast<std::size_t>(i)]};
@@ -483,6 +518,7 @@ private:
     const TriangleConsumer& consumer_;
     TriangleFinishing finishing_;
     bool asText_;
+    bool joinsCorners_;
     bool useRegions_;
     std::int64_t width_;
     std::int64_t depth_;
@@ -493,6 +529,7 @@ private:
     // Pools and slots: x edges of even and odd planes, y edges likewise, z edges.
     std::array<std::vector<Crossing>, 5> pools_;
     std::array<std::vector<std::uint32_t>, 5> slots_;
+    std::array<std::string, 5> poolText_; // the corner texts of each pool's crossings
     const Region* planeRegion_ = nullptr;
     std::vector<Region> planeRegions_;
     std::vector<std::int64_t> planeRegionBlock_;

@@ -2,6 +2,7 @@
 
 #include "surface/SurfaceTriangle.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,17 @@ public:
     virtual bool writesTriangleText() const { return false; }
     virtual void appendTriangleText(const SurfaceTriangle&, std::string&) const {}
     virtual void onTriangleText(std::string_view) {}
+
+    // A text consumer whose triangle text is made of one piece per corner,
+    // each a function of the corner's point and normal alone (with the
+    // corner-normals finishing), may also say so: the walk then forms each
+    // crossing point's piece once, with appendCornerText, however many
+    // triangles share it, and joins three pieces with appendTriangleFromCorners.
+    // The result must equal appendTriangleText's, byte for byte.
+    virtual bool joinsCornerText() const { return false; }
+    virtual void appendCornerText(const Point3& /*point*/, const Point3& /*normal*/, std::string&) const {}
+    virtual void appendTriangleFromCorners(const std::array<std::string_view, 3>& /*corners*/, float /*value0*/,
+                                           std::string&) const {}
 };
 
 } // namespace orbiscribe
