@@ -3,6 +3,7 @@
 #include "orbital/OrbitalModel.h"
 #include "orbital/OrbitalBound.h"
 #include "orbital/OrbitalEstimate.h"
+#include "orbital/OrbitalLanes.h"
 #include "surface/LatticeWalk.h"
 #include "surface/SlabWalk.h"
 
@@ -17,6 +18,7 @@ struct OrbitalField {
     // A region also keeps its atoms packed for the quick estimate.
     struct Region : FieldRegion {
         PackedAtoms packed;
+        LaneAtoms exact; // packed for valueInLanes, where the processor allows
     };
 
     const OrbitalModel& molecule;
@@ -24,6 +26,9 @@ struct OrbitalField {
     void describeRegion(const GridBox& box, Region& region) const {
         describeRegion(box, static_cast<FieldRegion&>(region));
         packAtoms(molecule, region.terms.data(), region.terms.size(), region.packed);
+        if (lanesAvailable()) {
+            packLaneAtoms(molecule, region.terms.data(), region.terms.size(), region.exact);
+        }
     }
     void describeRegion(const GridBox& box, FieldRegion& region) const {
         const OrbitalBoxBound bound = orbitalBoxBound(molecule, box.low, box.high, region.terms);
@@ -33,6 +38,12 @@ struct OrbitalField {
     }
     MagnitudeRange magnitudeIn(const Region& region, float x, float y, float z) const {
         return estimateMagnitude(molecule, region.packed, x, y, z);
+    }
+    float valueIn(const Region& region, float x, float y, float z) const {
+        if (region.exact.usable) {
+            return valueInLanes(molecule, region.exact, x, y, z);
+        }
+        return molecule.valueFromAtoms(region.terms.data(), region.terms.size(), x, y, z);
     }
     float valueIn(const FieldRegion& region, float x, float y, float z) const {
         return molecule.valueFromAtoms(region.terms.data(), region.terms.size(), x, y, z);

@@ -263,16 +263,37 @@ private:
     // sampled point by point.
     template <class Sampler>
     void classifyAboveOrSplit(std::int32_t z, std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1,
-                              const Sampler& sampler) {
+                              const Sampler& sampler, const FieldRegion* bounds = nullptr) {
         const float zf = static_cast<float>(z);
         // Half-integers: exact floats inside the part.
         const float cx = static_cast<float>(x0 + x1) * 0.5f;
         const float cy = static_cast<float>(y0 + y1) * 0.5f;
         const double reach = 0.5 * std::sqrt(static_cast<double>((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0)));
+        // Parts of up to localWidth points a side get bounds of their own:
+        // the tile's slope is set by its steepest corner (an atom's centre,
+        // say) and is many times the gradient elsewhere.
+        if (bounds == nullptr) {
+            bounds = planeRegion_;
+        }
+        if (x1 - x0 + 1 == localWidth) {
+            GridBox box;
+            box.low[0] = static_cast<double>(x0);
+            box.high[0] = static_cast<double>(x1);
+            box.low[1] = static_cast<double>(y0);
+            box.high[1] = static_cast<double>(y1);
+            box.low[2] = box.high[2] = static_cast<double>(z);
+            field_.describeRegion(box, localRegion_);
+            if (localRegion_.bound < static_cast<double>(threshold_)) {
+                return; // no point of the part can be above
+            }
+            if (std::isfinite(localRegion_.slope) && std::isfinite(localRegion_.jump)) {
+                bounds = &localRegion_;
+            }
+        }
         double centreLow = 0.0;
         double centreHigh = 0.0;
         sampler.magnitude(cx, cy, zf, centreLow, centreHigh);
-        const double spread = planeRegion_->slope * reach * (1.0 + 1e-9) + planeRegion_->jump;
+        const double spread = bounds->slope * reach * (1.0 + 1e-9) + bounds->jump;
         if (centreLow - spread > static_cast<double>(threshold_)) {
             fillTile(z, x0, x1, y0, y1);
             return;
@@ -286,10 +307,10 @@ private:
         }
         const std::int64_t xm = x0 + (x1 - x0) / 2;
         const std::int64_t ym = y0 + (y1 - y0) / 2;
-        classifyAboveOrSplit(z, x0, xm, y0, ym, sampler);
-        classifyAboveOrSplit(z, x0, xm, ym + 1, y1, sampler);
-        classifyAboveOrSplit(z, xm + 1, x1, y0, ym, sampler);
-        classifyAboveOrSplit(z, xm + 1, x1, ym + 1, y1, sampler);
+        classifyAboveOrSplit(z, x0, xm, y0, ym, sampler, bounds);
+        classifyAboveOrSplit(z, x0, xm, ym + 1, y1, sampler, bounds);
+        classifyAboveOrSplit(z, xm + 1, x1, y0, ym, sampler, bounds);
+        classifyAboveOrSplit(z, xm + 1, x1, ym + 1, y1, sampler, bounds);
     }
 
     void fillTile(std::int32_t z, std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1) {
@@ -531,6 +552,8 @@ private:
     std::array<std::vector<std::uint32_t>, 5> slots_;
     std::array<std::string, 5> poolText_; // the corner texts of each pool's crossings
     const Region* planeRegion_ = nullptr;
+    static constexpr std::int64_t localWidth = 8;
+    FieldRegion localRegion_;
     std::vector<Region> planeRegions_;
     std::vector<std::int64_t> planeRegionBlock_;
     std::vector<Region> cubeRegions_;
