@@ -256,11 +256,11 @@ private:
     }
 
     // Classifies the part [x0, x1] x [y0, y1] of a tile whose region has a
-    // slope: all above when its centre value, less the slope times the
-    // reach to its farthest corner and the jump, is still above the
-    // threshold, all below when that much more is still below; otherwise its
-    // quarters the same way, down to parts of 2 x 2 points, which are
-    // sampled point by point.
+    // slope: parts of 8 x 8 points are passed over when their own bound lies
+    // below the threshold; parts of 2 x 2 points are all above when their
+    // centre value, less the slope times the reach to their farthest corner
+    // and the jump, is still above the threshold, all below when that much
+    // more is still below, and otherwise sampled point by point.
     template <class Sampler>
     void classifyAboveOrSplit(std::int32_t z, std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1,
                               const Sampler& sampler, const FieldRegion* bounds = nullptr) {
@@ -290,6 +290,17 @@ private:
                 bounds = &localRegion_;
             }
         }
+        // The slope bounds decide too rarely for wider parts to be worth a
+        // sample of their own: those go straight on to their quarters.
+        if (x1 - x0 >= 2 && y1 - y0 >= 2) {
+            const std::int64_t xm = x0 + (x1 - x0) / 2;
+            const std::int64_t ym = y0 + (y1 - y0) / 2;
+            classifyAboveOrSplit(z, x0, xm, y0, ym, sampler, bounds);
+            classifyAboveOrSplit(z, x0, xm, ym + 1, y1, sampler, bounds);
+            classifyAboveOrSplit(z, xm + 1, x1, y0, ym, sampler, bounds);
+            classifyAboveOrSplit(z, xm + 1, x1, ym + 1, y1, sampler, bounds);
+            return;
+        }
         double centreLow = 0.0;
         double centreHigh = 0.0;
         sampler.magnitude(cx, cy, zf, centreLow, centreHigh);
@@ -301,16 +312,7 @@ private:
         if (centreHigh + spread < static_cast<double>(threshold_)) {
             return; // every point of the part is below
         }
-        if (x1 - x0 < 2 || y1 - y0 < 2) {
-            classifyTile(z, x0, x1, y0, y1, sampler);
-            return;
-        }
-        const std::int64_t xm = x0 + (x1 - x0) / 2;
-        const std::int64_t ym = y0 + (y1 - y0) / 2;
-        classifyAboveOrSplit(z, x0, xm, y0, ym, sampler, bounds);
-        classifyAboveOrSplit(z, x0, xm, ym + 1, y1, sampler, bounds);
-        classifyAboveOrSplit(z, xm + 1, x1, y0, ym, sampler, bounds);
-        classifyAboveOrSplit(z, xm + 1, x1, ym + 1, y1, sampler, bounds);
+        classifyTile(z, x0, x1, y0, y1, sampler);
     }
 
     void fillTile(std::int32_t z, std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1) {
