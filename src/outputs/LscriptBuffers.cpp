@@ -3,6 +3,7 @@
 #include "orbital/OrbitalModel.h"
 
 #include <algorithm>
+#include <bit>
 #include <locale>
 
 namespace orbiscribe {
@@ -30,8 +31,63 @@ LscriptBuffers::LscriptBuffers(const OrbitalModel& molecule)
     }
 }
 
+void LscriptBuffers::weldExactly()
+{
+    exact_ = true;
+    exactSlots_.assign(std::size_t{1} << 12, 0);
+}
+
+namespace {
+
+std::uint64_t pointHash(float x, float y, float z)
+{
+    std::uint64_t h = std::bit_cast<std::uint32_t>(x) * 0x9e3779b97f4a7c15ULL;
+    h ^= std::bit_cast<std::uint32_t>(y) + 0x632be59bd9b4e019ULL + (h << 6) + (h >> 2);
+    h ^= std::bit_cast<std::uint32_t>(z) + 0x85ebca77c2b2ae63ULL + (h << 6) + (h >> 2);
+    return h ^ (h >> 29);
+}
+
+} // namespace
+
+void LscriptBuffers::growExactSlots()
+{
+    std::vector<std::int32_t> slots(exactSlots_.size() * 2, 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t k = 0; k < exactPoints_.size(); ++k) {
+        const vertex& point = exactPoints_[k];
+        std::size_t at = pointHash(point.x, point.y, point.z) & mask;
+        while (slots[at] != 0)
+            at = (at + 1) & mask;
+        slots[at] = static_cast<std::int32_t>(k + 1);
+    }
+    exactSlots_.swap(slots);
+}
+
+std::int32_t LscriptBuffers::weldExactPoint(float x, float y, float z)
+{
+    // +0 for -0: the two compare equal.
+    x += 0.0f;
+    y += 0.0f;
+    z += 0.0f;
+    const std::size_t mask = exactSlots_.size() - 1;
+    std::size_t at = pointHash(x, y, z) & mask;
+    while (exactSlots_[at] != 0) {
+        const vertex& stored = exactPoints_[static_cast<std::size_t>(exactSlots_[at] - 1)];
+        if (stored.x == x && stored.y == y && stored.z == z)
+            return stored.number;
+        at = (at + 1) & mask;
+    }
+    exactPoints_.push_back(vertex{x, y, z, nextPointNumber});
+    exactSlots_[at] = static_cast<std::int32_t>(exactPoints_.size());
+    if (exactPoints_.size() * 2 > exactSlots_.size())
+        growExactSlots();
+    return nextPointNumber++;
+}
+
 std::int32_t LscriptBuffers::weldPoint(float x, float y, float z)
 {
+    if (exact_)
+        return weldExactPoint(x, y, z);
     // The ordered set's unique insertion does the welding: it descends by the
     // tolerant ordering and compares with one candidate only (the last node
     // passed on the right, or the in-order predecessor of the node where it

@@ -3,6 +3,7 @@
 #include "outputs/Vertex.h"
 #include "surface/TriangleConsumer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -27,6 +28,18 @@ public:
     // The number of the point the corner is welded to; a new point gets nextPointNumber.
     std::int32_t weldPoint(float x, float y, float z);
 
+    // Welds by exact coordinates from now on. Only for surfaces where no two
+    // distinct corners lie within the tolerance on every axis and every
+    // coordinate difference is either 0 or above the tolerance: there the
+    // ordered set welds equal points only and orders the points
+    // lexicographically, which a hash table and one sort at the end repeat
+    // at a fraction of the cost.
+    void weldExactly();
+
+    // Calls visit(point) for every welded point in the ordered set's order.
+    template <class Visit>
+    void visitPointsInOrder(Visit&& visit) const;
+
     TriangleFinishing finishing() const override { return TriangleFinishing::Orientation; }
     void onTriangle(const SurfaceTriangle& triangle) override;
 
@@ -41,7 +54,33 @@ public:
     std::deque<std::unique_ptr<std::ostringstream>> sceneBlocks;
 
 private:
+    std::int32_t weldExactPoint(float x, float y, float z);
+    void growExactSlots();
+
     const OrbitalModel& molecule_;
+    bool exact_ = false;
+    std::vector<vertex> exactPoints_;       // in order of numbers
+    std::vector<std::int32_t> exactSlots_;  // open addressing: index + 1 into exactPoints_, 0 empty
 };
+
+template <class Visit>
+void LscriptBuffers::visitPointsInOrder(Visit&& visit) const
+{
+    if (!exact_) {
+        for (const vertex& point : weldedPoints)
+            visit(point);
+        return;
+    }
+    std::vector<vertex> sorted = exactPoints_;
+    std::sort(sorted.begin(), sorted.end(), [](const vertex& a, const vertex& b) {
+        if (a.x != b.x)
+            return a.x < b.x;
+        if (a.y != b.y)
+            return a.y < b.y;
+        return a.z < b.z;
+    });
+    for (const vertex& point : sorted)
+        visit(point);
+}
 
 } // namespace orbiscribe

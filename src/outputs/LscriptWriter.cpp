@@ -3,6 +3,7 @@
 #include "orbital/OrbitalModel.h"
 #include "outputs/NumberText.h"
 #include "surface/BallAndStick.h"
+#include "surface/GridBounds.h"
 
 #include <algorithm>
 #include <array>
@@ -182,6 +183,18 @@ LscriptWriter::LscriptWriter(std::ostream& out, const OrbitalModel& molecule, co
     , settings_(settings)
     , buffers_(molecule)
 {
+    // Crossing points lie on lattice edges at whole multiples of
+    // 2^-(level + 1) from a lattice point. Up to level 8 that is at least
+    // 2^-9, twice the welding tolerance, and below 2^14 grid units every
+    // such coordinate is an exact float: no two distinct corners can weld.
+    const GridBounds bounds = computeGridBounds(molecule, settings.scale);
+    constexpr std::int32_t exactRange = 1 << 14;
+    const auto within = [](std::int32_t low, std::int32_t high) {
+        return low > -exactRange && high < exactRange;
+    };
+    if (settings.level >= 0 && settings.level <= 8 && within(bounds.xLow, bounds.xHigh) &&
+        within(bounds.yLow, bounds.yHigh) && within(bounds.zLow, bounds.zHigh))
+        buffers_.weldExactly();
 }
 
 void LscriptWriter::writeHeader()
@@ -249,9 +262,10 @@ void LscriptWriter::writePoints()
 {
     TextChunks text(out_);
     text << "editbegin();\n";
-    for (const vertex& point : buffers_.weldedPoints)
+    buffers_.visitPointsInOrder([&text](const vertex& point) {
         text << "pts[" << std::int64_t{point.number} << "]=addpoint(<" << point.x << "," << point.y << "," << point.z
              << ">);\n";
+    });
     text << "editend();\n";
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -205,6 +206,59 @@ TEST_F(LscriptBuffersTest, CornerOrderFollowsLobeAndOrientation)
         const Corners filed{{{c.filed[0]}, {c.filed[1]}, {c.filed[2]}}};
         EXPECT_EQ(buffers.positiveCorners, c.positiveLobe ? filed : Corners{});
         EXPECT_EQ(buffers.negativeCorners, c.positiveLobe ? Corners{} : filed);
+    }
+}
+
+// Corners as the lattice walk makes them: on a lattice edge, a whole multiple
+// of 2^-(level + 1) from its lower end, up to level 8, with coordinates
+// below 2^14; many corners repeat, as neighbouring triangles share them.
+TEST_F(LscriptBuffersTest, ExactWeldingNumbersAndOrdersLatticeCornersAsTheSetDoes)
+{
+    const OrbitalModel model = toOrbitalModel(molecule);
+    std::mt19937 random(29);
+    for (int level = 0; level <= 8; ++level) {
+        const int steps = 1 << (level + 1);
+        std::uniform_int_distribution<int> step(1, steps - 1);
+        std::uniform_int_distribution<int> axis(0, 2);
+        // Small boxes make repeats and near neighbours common; the last
+        // reaches the ends of the range.
+        for (const int extent : {3, 40, (1 << 14) - 1}) {
+            std::uniform_int_distribution<int> coordinate(-extent, extent - 1);
+            std::vector<Point3> corners;
+            for (int k = 0; k < 3000; ++k) {
+                if (!corners.empty() && k % 3 == 0) {
+                    corners.push_back(corners[static_cast<std::size_t>(k * 7919) % corners.size()]);
+                    continue;
+                }
+                float c[3] = {static_cast<float>(coordinate(random)), static_cast<float>(coordinate(random)),
+                              static_cast<float>(coordinate(random))};
+                c[axis(random)] += static_cast<float>(step(random)) / static_cast<float>(steps);
+                corners.push_back({c[0], c[1], c[2]});
+            }
+            LscriptBuffers bySet(model);
+            LscriptBuffers exactly(model);
+            exactly.weldExactly();
+            for (std::size_t k = 0; k + 2 < corners.size(); k += 3) {
+                const SurfaceTriangle shape = triangle(corners[k], corners[k + 1], corners[k + 2],
+                                                       k % 2 ? 1.0f : -1.0f, k % 3 ? 1.0f : -1.0f);
+                bySet.onTriangle(shape);
+                exactly.onTriangle(shape);
+            }
+            ASSERT_EQ(bySet.positiveCorners, exactly.positiveCorners) << "level " << level;
+            ASSERT_EQ(bySet.negativeCorners, exactly.negativeCorners) << "level " << level;
+            ASSERT_EQ(bySet.nextPointNumber, exactly.nextPointNumber);
+            std::vector<vertex> setOrder;
+            std::vector<vertex> exactOrder;
+            bySet.visitPointsInOrder([&](const vertex& point) { setOrder.push_back(point); });
+            exactly.visitPointsInOrder([&](const vertex& point) { exactOrder.push_back(point); });
+            ASSERT_EQ(setOrder.size(), exactOrder.size());
+            for (std::size_t k = 0; k < setOrder.size(); ++k) {
+                ASSERT_EQ(setOrder[k].number, exactOrder[k].number) << "level " << level << ", point " << k;
+                ASSERT_EQ(setOrder[k].x, exactOrder[k].x);
+                ASSERT_EQ(setOrder[k].y, exactOrder[k].y);
+                ASSERT_EQ(setOrder[k].z, exactOrder[k].z);
+            }
+        }
     }
 }
 
