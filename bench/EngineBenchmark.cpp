@@ -100,6 +100,8 @@ std::size_t writeScene(const OrbitalModel& model, const ConversionSettings& sett
         writer.writeCameraAndObjects();
     } else {
         LscriptWriter writer(out, model, settings);
+        if (engine == Engine::Slabs) // the baselines weld as they always did
+            writer.weldLatticeCorners(bounds);
         writer.writeHeader();
         writer.writeSectionHeads();
         extract(writer.buffers());

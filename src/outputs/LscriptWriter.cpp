@@ -183,16 +183,19 @@ LscriptWriter::LscriptWriter(std::ostream& out, const OrbitalModel& molecule, co
     , settings_(settings)
     , buffers_(molecule)
 {
+}
+
+void LscriptWriter::weldLatticeCorners(const GridBounds& bounds)
+{
     // Crossing points lie on lattice edges at whole multiples of
     // 2^-(level + 1) from a lattice point. Up to level 8 that is at least
     // 2^-9, twice the welding tolerance, and below 2^14 grid units every
     // such coordinate is an exact float: no two distinct corners can weld.
-    const GridBounds bounds = computeGridBounds(molecule, settings.scale);
     constexpr std::int32_t exactRange = 1 << 14;
     const auto within = [](std::int32_t low, std::int32_t high) {
         return low > -exactRange && high < exactRange;
     };
-    if (settings.level >= 0 && settings.level <= 8 && within(bounds.xLow, bounds.xHigh) &&
+    if (settings_.level >= 0 && settings_.level <= 8 && within(bounds.xLow, bounds.xHigh) &&
         within(bounds.yLow, bounds.yHigh) && within(bounds.zLow, bounds.zHigh))
         buffers_.weldExactly();
 }
@@ -286,6 +289,7 @@ SurfaceSummary writeLscriptScene(std::ostream& out, const OrbitalModel& molecule
                                  const ProgressCallback& progress)
 {
     LscriptWriter writer(out, molecule, settings);
+    writer.weldLatticeCorners(bounds);
     writer.writeHeader();
     writer.writeSectionHeads();
     const SurfaceSummary summary = extractIsosurface(molecule, settings, bounds, writer.buffers(), progress);

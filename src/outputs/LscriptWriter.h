@@ -18,6 +18,10 @@ public:
     LscriptWriter(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings);
 
     LscriptBuffers& buffers() { return buffers_; }
+    // Before the surface: its triangles come from the lattice walk over
+    // `bounds`, so that corners weld by exact coordinates where that welds
+    // as the tolerant ordering would (LscriptBuffers::weldExactly).
+    void weldLatticeCorners(const GridBounds& bounds);
 
     void writeHeader();
     void writeSectionHeads();
