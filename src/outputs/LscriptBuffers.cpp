@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <locale>
 
 namespace orbiscribe {
@@ -34,7 +35,8 @@ LscriptBuffers::LscriptBuffers(const OrbitalModel& molecule)
 void LscriptBuffers::weldExactly()
 {
     exact_ = true;
-    exactSlots_.assign(std::size_t{1} << 12, 0);
+    recentPoints_.assign(std::size_t{1} << 12, vertex{});
+    recentCount_ = 0;
 }
 
 namespace {
@@ -47,20 +49,33 @@ std::uint64_t pointHash(float x, float y, float z)
     return h ^ (h >> 29);
 }
 
+void insertRecent(std::vector<vertex>& table, const vertex& point)
+{
+    const std::size_t mask = table.size() - 1;
+    std::size_t at = pointHash(point.x, point.y, point.z) & mask;
+    while (table[at].number != 0)
+        at = (at + 1) & mask;
+    table[at] = point;
+}
+
 } // namespace
 
-void LscriptBuffers::growExactSlots()
+// Keeps the points that can still come (z at or above the layer before the
+// latest), in a table at least four times their number.
+void LscriptBuffers::rebuildRecentPoints()
 {
-    std::vector<std::int32_t> slots(exactSlots_.size() * 2, 0);
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t k = 0; k < exactPoints_.size(); ++k) {
-        const vertex& point = exactPoints_[k];
-        std::size_t at = pointHash(point.x, point.y, point.z) & mask;
-        while (slots[at] != 0)
-            at = (at + 1) & mask;
-        slots[at] = static_cast<std::int32_t>(k + 1);
+    std::vector<vertex> live;
+    for (const vertex& point : recentPoints_) {
+        if (point.number != 0 && point.z >= latestLayer_ - 1.0f)
+            live.push_back(point);
     }
-    exactSlots_.swap(slots);
+    std::size_t size = std::size_t{1} << 12;
+    while (size < 4 * live.size())
+        size *= 2;
+    recentPoints_.assign(size, vertex{});
+    for (const vertex& point : live)
+        insertRecent(recentPoints_, point);
+    recentCount_ = live.size();
 }
 
 std::int32_t LscriptBuffers::weldExactPoint(float x, float y, float z)
@@ -69,18 +84,19 @@ std::int32_t LscriptBuffers::weldExactPoint(float x, float y, float z)
     x += 0.0f;
     y += 0.0f;
     z += 0.0f;
-    const std::size_t mask = exactSlots_.size() - 1;
+    const std::size_t mask = recentPoints_.size() - 1;
     std::size_t at = pointHash(x, y, z) & mask;
-    while (exactSlots_[at] != 0) {
-        const vertex& stored = exactPoints_[static_cast<std::size_t>(exactSlots_[at] - 1)];
+    while (recentPoints_[at].number != 0) {
+        const vertex& stored = recentPoints_[at];
         if (stored.x == x && stored.y == y && stored.z == z)
             return stored.number;
         at = (at + 1) & mask;
     }
-    exactPoints_.push_back(vertex{x, y, z, nextPointNumber});
-    exactSlots_[at] = static_cast<std::int32_t>(exactPoints_.size());
-    if (exactPoints_.size() * 2 > exactSlots_.size())
-        growExactSlots();
+    const vertex point{x, y, z, nextPointNumber};
+    recentPoints_[at] = point;
+    exactPoints_.push_back(point);
+    if (++recentCount_ * 2 > recentPoints_.size())
+        rebuildRecentPoints();
     return nextPointNumber++;
 }
 
@@ -101,6 +117,10 @@ std::int32_t LscriptBuffers::weldPoint(float x, float y, float z)
 
 void LscriptBuffers::onTriangle(const SurfaceTriangle& triangle)
 {
+    if (exact_) {
+        const float lowest = std::min({triangle.corners[0].z, triangle.corners[1].z, triangle.corners[2].z});
+        latestLayer_ = std::max(latestLayer_, std::floor(lowest));
+    }
     const std::int32_t n0 = weldPoint(triangle.corners[0].x, triangle.corners[0].y, triangle.corners[0].z);
     const std::int32_t n1 = weldPoint(triangle.corners[1].x, triangle.corners[1].y, triangle.corners[1].z);
     const std::int32_t n2 = weldPoint(triangle.corners[2].x, triangle.corners[2].y, triangle.corners[2].z);

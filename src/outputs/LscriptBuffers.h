@@ -33,7 +33,11 @@ public:
     // coordinate difference is either 0 or above the tolerance: there the
     // ordered set welds equal points only and orders the points
     // lexicographically, which a hash table and one sort at the end repeat
-    // at a fraction of the cost.
+    // at a fraction of the cost. The triangles must come in the lattice
+    // walk's order, layer by layer (the corners of a layer-L triangle lie
+    // within L <= z <= L + 1), so that the table need only hold the points
+    // of the last layers: a corner below the layer before the latest can
+    // never come again.
     void weldExactly();
 
     // Calls visit(point) for every welded point in the ordered set's order.
@@ -55,12 +59,15 @@ public:
 
 private:
     std::int32_t weldExactPoint(float x, float y, float z);
-    void growExactSlots();
+    void rebuildRecentPoints();
 
     const OrbitalModel& molecule_;
     bool exact_ = false;
-    std::vector<vertex> exactPoints_;       // in order of numbers
-    std::vector<std::int32_t> exactSlots_;  // open addressing: index + 1 into exactPoints_, 0 empty
+    std::vector<vertex> exactPoints_;  // every point, in order of numbers
+    // Open addressing over the points of the last layers; number 0 is empty.
+    std::vector<vertex> recentPoints_;
+    std::size_t recentCount_ = 0;
+    float latestLayer_ = -3.0e38f; // the highest floor(lowest corner z) so far
 };
 
 template <class Visit>

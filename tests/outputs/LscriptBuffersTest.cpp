@@ -209,9 +209,11 @@ TEST_F(LscriptBuffersTest, CornerOrderFollowsLobeAndOrientation)
     }
 }
 
-// Corners as the lattice walk makes them: on a lattice edge, a whole multiple
-// of 2^-(level + 1) from its lower end, up to level 8, with coordinates
-// below 2^14; many corners repeat, as neighbouring triangles share them.
+// Triangles as the lattice walk makes them, layer by layer: corners on
+// lattice edges at whole multiples of 2^-(level + 1) from their lower end, up
+// to level 8, with coordinates below 2^14, within [L, L + 1] in z for a
+// triangle of layer L; many corners repeat, as neighbouring triangles share
+// them, from this layer and the one before.
 TEST_F(LscriptBuffersTest, ExactWeldingNumbersAndOrdersLatticeCornersAsTheSetDoes)
 {
     const OrbitalModel model = toOrbitalModel(molecule);
@@ -220,19 +222,33 @@ TEST_F(LscriptBuffersTest, ExactWeldingNumbersAndOrdersLatticeCornersAsTheSetDoe
         const int steps = 1 << (level + 1);
         std::uniform_int_distribution<int> step(1, steps - 1);
         std::uniform_int_distribution<int> axis(0, 2);
+        std::uniform_int_distribution<int> percent(0, 99);
         // Small boxes make repeats and near neighbours common; the last
         // reaches the ends of the range.
         for (const int extent : {3, 40, (1 << 14) - 1}) {
             std::uniform_int_distribution<int> coordinate(-extent, extent - 1);
             std::vector<Point3> corners;
-            for (int k = 0; k < 3000; ++k) {
-                if (!corners.empty() && k % 3 == 0) {
-                    corners.push_back(corners[static_cast<std::size_t>(k * 7919) % corners.size()]);
+            int layer = -extent;
+            std::size_t layerStart = 0; // the first corner made in the layer before
+            // Enough new points that the table of recent ones is rebuilt many times.
+            for (int k = 0; k < 24000; ++k) {
+                if (k % 3 == 0 && percent(random) < 10 && layer + 1 < extent) {
+                    ++layer; // the next layer
+                    layerStart = corners.size();
+                }
+                std::uniform_int_distribution<std::size_t> earlier(0, corners.size());
+                const std::size_t pick = corners.empty() ? 0 : earlier(random);
+                if (pick < corners.size() && corners[pick].z >= static_cast<float>(layer) && percent(random) < 50 &&
+                    pick >= layerStart / 2) {
+                    corners.push_back(corners[pick]);
                     continue;
                 }
                 float c[3] = {static_cast<float>(coordinate(random)), static_cast<float>(coordinate(random)),
-                              static_cast<float>(coordinate(random))};
-                c[axis(random)] += static_cast<float>(step(random)) / static_cast<float>(steps);
+                              static_cast<float>(layer + percent(random) % 2)};
+                const int along = axis(random);
+                if (along == 2)
+                    c[2] = static_cast<float>(layer);
+                c[along] += static_cast<float>(step(random)) / static_cast<float>(steps);
                 corners.push_back({c[0], c[1], c[2]});
             }
             LscriptBuffers bySet(model);
