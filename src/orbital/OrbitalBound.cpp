@@ -14,23 +14,49 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 // Relative widening of every distance for the float roundings on the way to it.
 constexpr double distanceSlack = 1e-6;
 
-// The largest value of r^k exp(-zeta r) for r in [rMin, rMax], 0 <= rMin <= rMax.
-double radialMaximum(int k, double zeta, double rMin, double rMax)
-{
-    const auto f = [k, zeta](double r) {
-        double power = 1.0;
-        for (int j = 0; j < k; ++j)
-            power *= r;
-        return power * std::exp(-zeta * r);
-    };
-    double best = std::max(f(rMin), f(rMax));
-    if (k > 0 && zeta > 0.0) {
-        const double peak = k / zeta;
-        if (peak > rMin && peak < rMax)
-            best = std::max(best, f(peak));
+// r^k exp(-zeta r) over one distance range [rMin, rMax], 0 <= rMin <= rMax,
+// for any k: the exponentials at the two ends are taken once.
+class RadialRange {
+public:
+    RadialRange(double zeta, double rMin, double rMax)
+        : zeta_(zeta), rMin_(rMin), rMax_(rMax), expMin_(std::exp(-zeta * rMin)), expMax_(std::exp(-zeta * rMax))
+    {
     }
-    return best;
-}
+
+    // The largest value: at an end, or at r = k / zeta inside.
+    double maximum(int k) const
+    {
+        double best = std::max(power(rMin_, k) * expMin_, power(rMax_, k) * expMax_);
+        if (k > 0 && zeta_ > 0.0) {
+            const double peak = k / zeta_;
+            if (peak > rMin_ && peak < rMax_)
+                best = std::max(best, power(peak, k) * std::exp(-zeta_ * peak));
+        }
+        return best;
+    }
+
+    // A bound of |d/dr (r^k exp(-zeta r))| = |k r^(k-1) - zeta r^k| exp(-zeta r).
+    double slope(int k) const
+    {
+        const double falling = std::fabs(zeta_) * maximum(k);
+        return k == 0 ? falling : k * maximum(k - 1) + falling;
+    }
+
+private:
+    static double power(double r, int k)
+    {
+        double result = 1.0;
+        for (int j = 0; j < k; ++j)
+            result *= r;
+        return result;
+    }
+
+    double zeta_;
+    double rMin_;
+    double rMax_;
+    double expMin_;
+    double expMax_;
+};
 
 // What the terms of one atom can add, in two ways: `whole` bounds their sum,
 // `parts` bounds each term alone and adds those (the partial sums' bound).
@@ -43,13 +69,6 @@ struct TermBound {
     double zetaReach = 0.0;
     int additions = 0;
 };
-
-// A bound of |d/dr (r^k exp(-zeta r))| = |k r^(k-1) - zeta r^k| exp(-zeta r) over the range.
-double radialSlope(int k, double zeta, double rMin, double rMax)
-{
-    const double falling = std::fabs(zeta) * radialMaximum(k, zeta, rMin, rMax);
-    return k == 0 ? falling : k * radialMaximum(k - 1, zeta, rMin, rMax) + falling;
-}
 
 class AtomBox {
 public:
@@ -136,31 +155,34 @@ TermBound atomTerms(const OrbitalModel& model, const OrbitalModel::Atom& atom, c
     using AtomKind = OrbitalModel::AtomKind;
     switch (atom.kind) {
     case AtomKind::ClassicS: {
+        const RadialRange radialS(atom.zetaS, rMin, rMax);
         const double s = std::fabs(static_cast<double>(atom.coefS) * atom.normS) *
-                         radialMaximum(0, atom.zetaS, rMin, rMax);
+                         radialS.maximum(0);
         bound.whole = bound.parts = s;
-        bound.slope = std::fabs(static_cast<double>(atom.coefS) * atom.normS) * radialSlope(0, atom.zetaS, rMin, rMax);
+        bound.slope = std::fabs(static_cast<double>(atom.coefS) * atom.normS) * radialS.slope(0);
         bound.zetaReach = std::fabs(static_cast<double>(atom.zetaS)) * rMax;
         bound.additions = 1;
         break;
     }
     case AtomKind::ClassicSP: {
+        const RadialRange radialS(atom.zetaS, rMin, rMax);
+        const RadialRange radialP(atom.zetaP, rMin, rMax);
         const double s = std::fabs(static_cast<double>(atom.coefS) * atom.normS) *
-                         radialMaximum(1, atom.zetaS, rMin, rMax);
+                         radialS.maximum(1);
         const double c[3] = {atom.coefPx, atom.coefPy, atom.coefPz};
         double parts = 0.0;
         const double form = box.linearForm(c, parts);
         // The exponential is rounded to float before use.
-        const double expP = radialMaximum(0, atom.zetaP, rMin, rMax) * (1.0 + distanceSlack);
+        const double expP = radialP.maximum(0) * (1.0 + distanceSlack);
         const double normP = std::fabs(static_cast<double>(atom.normP));
         bound.whole = s + normP * form * expP;
         bound.parts = s + normP * parts * (1.0 + distanceSlack) * expP;
         // grad (c.d e^(-zeta r)) = c e^(-zeta r) + (c.d) grad e^(-zeta r), |c.d| <= |c| r.
         const double cLength = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-        bound.slope = std::fabs(static_cast<double>(atom.coefS) * atom.normS) * radialSlope(1, atom.zetaS, rMin, rMax) +
+        bound.slope = std::fabs(static_cast<double>(atom.coefS) * atom.normS) * radialS.slope(1) +
                       normP * cLength *
-                          (radialMaximum(0, atom.zetaP, rMin, rMax) +
-                           std::fabs(static_cast<double>(atom.zetaP)) * radialMaximum(1, atom.zetaP, rMin, rMax));
+                          (radialP.maximum(0) +
+                           std::fabs(static_cast<double>(atom.zetaP)) * radialP.maximum(1));
         bound.zetaReach = std::max(std::fabs(static_cast<double>(atom.zetaS)), std::fabs(static_cast<double>(atom.zetaP))) * rMax;
         bound.additions = 4;
         break;
@@ -182,36 +204,37 @@ TermBound atomTerms(const OrbitalModel& model, const OrbitalModel::Atom& atom, c
             const int radialPower = std::max(shell.principalQuantumNumber - 1 - l, 0);
             const double norm = std::fabs(shell.norm);
             const double zeta = std::fabs(static_cast<double>(shell.zeta));
+            const RadialRange radial(shell.zeta, rMin, rMax);
             bound.zetaReach = std::max(bound.zetaReach, zeta * rMax);
             if (l == 0) {
                 const double s = norm * std::fabs(static_cast<double>(c[0])) *
-                                 radialMaximum(radialPower, shell.zeta, rMin, rMax);
+                                 radial.maximum(radialPower);
                 bound.whole += s;
                 bound.parts += s;
-                bound.slope += norm * std::fabs(static_cast<double>(c[0])) * radialSlope(radialPower, shell.zeta, rMin, rMax);
+                bound.slope += norm * std::fabs(static_cast<double>(c[0])) * radial.slope(radialPower);
             } else if (l == 1) {
                 const double cd[3] = {c[0], c[1], c[2]};
                 double parts = 0.0;
                 const double form = box.linearForm(cd, parts);
-                const double radial = norm * radialMaximum(radialPower, shell.zeta, rMin, rMax);
-                bound.whole += radial * form;
-                bound.parts += radial * parts * (1.0 + distanceSlack);
+                const double largest = norm * radial.maximum(radialPower);
+                bound.whole += largest * form;
+                bound.parts += largest * parts * (1.0 + distanceSlack);
                 // |grad (r^k e^(-zeta r) c.d)| <= |c| ((1 + k) r^k + zeta r^(k+1)) e^(-zeta r).
                 const double cLength = std::sqrt(cd[0] * cd[0] + cd[1] * cd[1] + cd[2] * cd[2]);
                 bound.slope += norm * cLength *
-                               ((1 + radialPower) * radialMaximum(radialPower, shell.zeta, rMin, rMax) +
-                                zeta * radialMaximum(radialPower + 1, shell.zeta, rMin, rMax));
+                               ((1 + radialPower) * radial.maximum(radialPower) +
+                                zeta * radial.maximum(radialPower + 1));
             } else {
                 double parts = 0.0;
                 const double quadratic = quadraticBound(c, parts);
-                const double radial = norm * radialMaximum(radialPower + 2, shell.zeta, rMin, rMax);
-                bound.whole += radial * quadratic;
-                bound.parts += radial * parts;
+                const double largest = norm * radial.maximum(radialPower + 2);
+                bound.whole += largest * quadratic;
+                bound.parts += largest * parts;
                 // |Q| <= rho r^2 and |grad Q| <= 2 rho r, rho <= the largest row sum.
                 const double rho = matrixNorm(c);
                 bound.slope += norm * rho *
-                               ((2 + radialPower) * radialMaximum(radialPower + 1, shell.zeta, rMin, rMax) +
-                                zeta * radialMaximum(radialPower + 2, shell.zeta, rMin, rMax));
+                               ((2 + radialPower) * radial.maximum(radialPower + 1) +
+                                zeta * radial.maximum(radialPower + 2));
             }
             bound.additions += static_cast<int>(functions);
         }

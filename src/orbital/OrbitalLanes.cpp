@@ -153,14 +153,27 @@ ORBISCRIBE_LANE_TARGET __m256d libmExp(__m256d x)
             _mm256_cvtps_pd(_mm_sub_ps(_mm_set1_ps(z), _mm256_cvtpd_ps(_mm256_loadu_pd(record + 2 * lanes))));
         const __m128 squared = _mm256_cvtpd_ps(
             _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)));
-        const int inside = _mm_movemask_ps(_mm_cmplt_ps(squared, cutoff));
+        const __m128 insideLanes = _mm_cmplt_ps(squared, cutoff);
+        const int inside = _mm_movemask_ps(insideLanes);
         if (inside == 0)
             continue;
+        // Lanes beyond the cutoff (empty slots among them) add nothing:
+        // whatever their exponentials, they need no second look.
+        const __m256i insideWide = _mm256_cvtepi32_epi64(_mm_castps_si128(insideLanes));
         const __m256d dist = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sqrt_pd(_mm256_cvtps_pd(squared))));
         const __m256d argumentS = _mm256_mul_pd(_mm256_loadu_pd(record + 3 * lanes), dist);
         const __m256d argumentP = _mm256_mul_pd(_mm256_loadu_pd(record + 4 * lanes), dist);
-        const __m256d expS = libmExp(argumentS);
-        const __m256d expP = _mm256_cvtps_pd(_mm256_cvtpd_ps(libmExp(argumentP)));
+        __m256i specialS = _mm256_setzero_si256();
+        __m256i specialP = _mm256_setzero_si256();
+        __m256d expS = libmExpLanes(argumentS, specialS);
+        __m256d expP = libmExpLanes(argumentP, specialP);
+        specialS = _mm256_and_si256(specialS, insideWide);
+        specialP = _mm256_and_si256(specialP, insideWide);
+        if (!_mm256_testz_si256(_mm256_or_si256(specialS, specialP), _mm256_or_si256(specialS, specialP))) {
+            expS = fixSpecialLanes(expS, argumentS, specialS);
+            expP = fixSpecialLanes(expP, argumentP, specialP);
+        }
+        expP = _mm256_cvtps_pd(_mm256_cvtpd_ps(expP));
         // The s term of an s-and-p atom carries the distance; times 1 changes nothing for an s atom.
         const __m256d sFactor = _mm256_blendv_pd(_mm256_set1_pd(1.0), dist,
                                                  _mm256_cmp_pd(_mm256_loadu_pd(record + 6 * lanes),
