@@ -250,9 +250,11 @@ TermBound atomTerms(const OrbitalModel& model, const OrbitalModel::Atom& atom, c
 } // namespace
 
 OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], const double high[3],
-                                std::vector<std::int32_t>& reachingAtoms)
+                                std::vector<std::int32_t>& reachingAtoms, std::vector<double>* atomParts)
 {
     reachingAtoms.clear();
+    if (atomParts != nullptr)
+        atomParts->clear();
     OrbitalBoxBound result;
     const double cutoffSquared = model.cutoffSquared;
     if (!std::isfinite(cutoffSquared))
@@ -277,11 +279,16 @@ OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], 
         if (box.nearSquared * (1.0 - 4 * distanceSlack) >= cutoffSquared)
             continue;
         reachingAtoms.push_back(i);
+        if (atomParts != nullptr)
+            atomParts->push_back(0.0);
         const double rMin = std::sqrt(box.nearSquared) * (1.0 - distanceSlack);
         const double rMax = std::min(std::sqrt(box.farSquared) * (1.0 + distanceSlack), cutoff);
         if (rMax < rMin)
             continue; // only points beyond the cutoff: nothing is added
         const TermBound terms = atomTerms(model, atom, box, rMin, rMax, bounded);
+        // The computed terms differ from the exact ones by far less than this widening.
+        if (atomParts != nullptr)
+            atomParts->back() = (terms.parts + terms.parts * (5.0 + terms.zetaReach) * 1e-6) * (1.0 + 1e-6);
         whole += terms.whole;
         parts += terms.parts;
         additions += terms.additions;

@@ -40,8 +40,11 @@ struct OrbitalBoxBound {
     double jump = std::numeric_limits<double>::infinity();
 };
 
+// `atomParts`, when given, receives for each reaching atom a bound of the
+// sum of its terms' magnitudes over the box, as computed (0 for an atom the
+// cutoff leaves out everywhere in it).
 OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], const double high[3],
-                                std::vector<std::int32_t>& reachingAtoms);
+                                std::vector<std::int32_t>& reachingAtoms, std::vector<double>* atomParts = nullptr);
 
 double orbitalMagnitudeBound(const OrbitalModel& model, const double low[3], const double high[3],
                              std::vector<std::int32_t>& reachingAtoms);

@@ -2,6 +2,7 @@
 
 #include "orbital/OrbitalModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -128,15 +129,50 @@ double estimateExp(double a)
     return expLanes(broadcast(a))[0];
 }
 
-void packAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, std::size_t count, PackedAtoms& packed)
+void packAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, std::size_t count, PackedAtoms& packed,
+               const double* atomBounds, double negligible)
 {
     using AtomKind = OrbitalModel::AtomKind;
     packed.usable = false;
     packed.lanes.clear();
     packed.spGroups = 0;
     packed.sGroups = 0;
+    packed.dropped = 0.0;
+    packed.droppedTerms = 0;
     if (!std::isfinite(model.cutoffSquared))
         return;
+    // The atoms kept, in their order; the smallest bounds go first while they fit.
+    std::vector<std::int32_t>& kept = packed.kept;
+    kept.assign(atomIndices, atomIndices + count);
+    if (atomBounds != nullptr && negligible > 0.0) {
+        std::vector<std::size_t>& order = packed.order;
+        order.resize(count);
+        for (std::size_t k = 0; k < count; ++k)
+            order[k] = k;
+        std::sort(order.begin(), order.end(), [atomBounds](std::size_t a, std::size_t b) { return atomBounds[a] < atomBounds[b]; });
+        double dropped = 0.0;
+        std::vector<bool>& drop = packed.drop;
+        drop.assign(count, false);
+        for (const std::size_t k : order) {
+            if (!(std::isfinite(atomBounds[k]) && dropped + atomBounds[k] <= negligible))
+                break;
+            dropped += atomBounds[k];
+            drop[k] = true;
+            const OrbitalModel::Atom& atom = model.atoms[static_cast<std::size_t>(atomIndices[k])];
+            packed.droppedTerms += atom.kind == AtomKind::ClassicSP ? 4 : 1;
+            if (atom.kind == AtomKind::General)
+                return;
+        }
+        packed.dropped = dropped * (1.0 + 0x1p-20);
+        std::size_t out = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!drop[k])
+                kept[out++] = atomIndices[k];
+        }
+        kept.resize(out);
+    }
+    atomIndices = kept.data();
+    count = kept.size();
     std::size_t spCount = 0;
     std::size_t sCount = 0;
     for (std::size_t k = 0; k < count; ++k) {
@@ -248,8 +284,10 @@ MagnitudeRange estimateInLanes(const PackedAtoms& packed, float cutoffSquared, f
     if (anyLane(tooSmall))
         return range;
     const double estimate = std::fabs(sumLanes(sum));
-    const double k = static_cast<double>(-((termLanes[0] + termLanes[1]) + (termLanes[2] + termLanes[3])));
-    const double margin = (0x1p-20 + k * 0x1p-22) * sumLanes(magnitudes) + k * 0x1p-140;
+    const double k =
+        static_cast<double>(-((termLanes[0] + termLanes[1]) + (termLanes[2] + termLanes[3])) + packed.droppedTerms);
+    const double margin =
+        (0x1p-20 + k * 0x1p-22) * (sumLanes(magnitudes) + packed.dropped) + packed.dropped + k * 0x1p-140;
     // NaN or infinity anywhere leaves the range open.
     if (!(std::isfinite(estimate) && std::isfinite(margin)))
         return range;

@@ -32,11 +32,24 @@ class OrbitalModel;
 // kinds are packed; a region with any other atom, or with a number the
 // estimate cannot handle (an exponent that is not positive and finite, a
 // cutoff that is not finite), packs as unusable and every estimate says so.
+//
+// Atoms too far away to matter may be left out: given a bound of each
+// atom's terms over the region (their magnitudes added, as computed), the
+// atoms whose bounds add up to no more than `negligible` are dropped, and
+// that sum D widens the range: the exact float then lies within
+//     (2^-20 + K 2^-22) (T + D) + D + K 2^-140
+// of the estimate, K counting the dropped atoms' terms too.
 struct PackedAtoms {
     bool usable = false;
     std::vector<double> lanes; // groups of s-and-p atoms, then groups of s atoms
     std::uint32_t spGroups = 0;
     std::uint32_t sGroups = 0;
+    double dropped = 0.0;          // D
+    std::uint32_t droppedTerms = 0;
+    // Room for packing, kept between calls.
+    std::vector<std::int32_t> kept;
+    std::vector<std::size_t> order;
+    std::vector<bool> drop;
 };
 
 // The range [low, high] that holds |valueFromAtoms|; low = 0 and high =
@@ -46,7 +59,8 @@ struct MagnitudeRange {
     double high = std::numeric_limits<double>::infinity();
 };
 
-void packAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, std::size_t count, PackedAtoms& packed);
+void packAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, std::size_t count, PackedAtoms& packed,
+               const double* atomBounds = nullptr, double negligible = 0.0);
 
 MagnitudeRange estimateMagnitude(const OrbitalModel& model, const PackedAtoms& packed, float x, float y, float z);
 

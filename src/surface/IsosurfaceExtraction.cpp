@@ -7,6 +7,7 @@
 #include "surface/LatticeWalk.h"
 #include "surface/SlabWalk.h"
 
+#include <cmath>
 #include <thread>
 
 namespace orbiscribe {
@@ -19,13 +20,22 @@ struct OrbitalField {
     struct Region : FieldRegion {
         PackedAtoms packed;
         LaneAtoms exact; // packed for valueInLanes, where the processor allows
+        std::vector<double> atomParts;
     };
 
     const OrbitalModel& molecule;
+    // Atoms whose terms cannot add more than this over a region are left
+    // out of its quick estimates (which widen their range by as much): far
+    // below the threshold, so that hardly a sample more needs its exact value.
+    double negligible = 0.0;
     float operator()(float x, float y, float z) const { return molecule.valueAt(x, y, z); }
     void describeRegion(const GridBox& box, Region& region) const {
-        describeRegion(box, static_cast<FieldRegion&>(region));
-        packAtoms(molecule, region.terms.data(), region.terms.size(), region.packed);
+        const OrbitalBoxBound bound = orbitalBoxBound(molecule, box.low, box.high, region.terms, &region.atomParts);
+        region.bound = bound.magnitude;
+        region.slope = bound.slope;
+        region.jump = bound.jump;
+        packAtoms(molecule, region.terms.data(), region.terms.size(), region.packed, region.atomParts.data(),
+                  negligible);
         if (lanesAvailable()) {
             packLaneAtoms(molecule, region.terms.data(), region.terms.size(), region.exact);
         }
@@ -88,7 +98,7 @@ Point3 surfaceGradient(const OrbitalModel& molecule, Point3 point) {
 SurfaceSummary extractIsosurface(const OrbitalModel& molecule, const ConversionSettings& settings,
                                  const GridBounds& bounds, TriangleConsumer& consumer,
                                  const ProgressCallback& progress) {
-    const OrbitalField field{molecule};
+    const OrbitalField field{molecule, std::fabs(static_cast<double>(settings.threshold)) * 0x1p-10};
     SlabWalkOptions options;
     options.threads = walkThreads(settings.threads);
     options.skipEmptyTiles = settings.skipEmptyBlocks;

@@ -196,8 +196,9 @@ TEST(OrbitalBound, AtomsBeyondTheCutoffOfTheWholeBoxAreLeftOut)
         std::vector<std::int32_t> reaching;
         const double bound = orbitalMagnitudeBound(model, low, high, reaching);
         EXPECT_EQ(reaching, c.reaching) << c.lowX;
-        if (c.reaching.empty())
+        if (c.reaching.empty()) {
             EXPECT_EQ(bound, 0.0);
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 #include "orbital/OrbitalEstimate.h"
 
+#include "orbital/OrbitalBound.h"
 #include "orbital/OrbitalModel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -112,6 +114,45 @@ TEST(EstimateMagnitude, HoldsTheExactFloatWithinANarrowRange)
     }
     // Cancelling terms widen the range relative to the value; that is rare.
     EXPECT_GT(narrow, samples * 95 / 100);
+}
+
+TEST(EstimateMagnitude, LeavesOutNegligibleAtomsAndWidensItsRangeByThem)
+{
+    std::mt19937 random(13);
+    int droppedSomewhere = 0;
+    for (int molecule = 0; molecule < 30; ++molecule) {
+        const OrbitalModel model = randomClassicModel(random, 4 + molecule % 9, 40.0f, 30.0f);
+        std::uniform_real_distribution<double> corner(0.0, 36.0);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        for (int box = 0; box < 20; ++box) {
+            const double low[3] = {corner(random), corner(random), corner(random)};
+            const double high[3] = {low[0] + 4.0, low[1] + 4.0, low[2] + 1.0};
+            std::vector<std::int32_t> atoms;
+            std::vector<double> parts;
+            orbitalBoxBound(model, low, high, atoms, &parts);
+            ASSERT_EQ(atoms.size(), parts.size());
+            // A budget that drops some atoms but not all.
+            std::vector<double> sorted = parts;
+            std::sort(sorted.begin(), sorted.end());
+            const double negligible = sorted.size() > 1 ? sorted[sorted.size() / 2] : 0.0;
+            PackedAtoms packed;
+            packAtoms(model, atoms.data(), atoms.size(), packed, parts.data(), negligible);
+            ASSERT_TRUE(packed.usable);
+            ASSERT_LE(packed.dropped, negligible * (1.0 + 1e-6));
+            droppedSomewhere += packed.droppedTerms > 0;
+            for (int k = 0; k < 300; ++k) {
+                const float x = static_cast<float>(low[0] + 4.0 * unit(random));
+                const float y = static_cast<float>(low[1] + 4.0 * unit(random));
+                const float z = static_cast<float>(low[2] + unit(random));
+                const double exact =
+                    std::fabs(static_cast<double>(model.valueFromAtoms(atoms.data(), atoms.size(), x, y, z)));
+                const MagnitudeRange range = estimateMagnitude(model, packed, x, y, z);
+                ASSERT_LE(range.low, exact);
+                ASSERT_GE(range.high, exact);
+            }
+        }
+    }
+    EXPECT_GT(droppedSomewhere, 100);
 }
 
 TEST(EstimateMagnitude, SaysNothingWhereItCannotKeepItsRange)
