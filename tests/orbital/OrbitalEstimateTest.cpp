@@ -2,6 +2,7 @@
 
 #include "orbital/OrbitalBound.h"
 #include "orbital/OrbitalModel.h"
+#include "RandomClassicModel.h"
 
 #include <gtest/gtest.h>
 
@@ -39,34 +40,6 @@ TEST(EstimateExp, StaysFarInsideTheErrorTheRangeAllowsFor)
         worst = std::max(worst, error);
     }
     EXPECT_LT(worst, 1e-9);
-}
-
-// A random molecule of s and s-and-p atoms in a box of `size` grid units.
-OrbitalModel randomClassicModel(std::mt19937& random, int atomCount, float size, float cutoff)
-{
-    std::uniform_real_distribution<float> position(0.0f, size);
-    std::uniform_real_distribution<float> coefficient(-1.0f, 1.0f);
-    std::uniform_real_distribution<float> zeta(0.05f, 0.6f);
-    std::uniform_real_distribution<float> norm(0.01f, 3.0f);
-    OrbitalModel model;
-    for (int k = 0; k < atomCount; ++k) {
-        OrbitalModel::Atom atom;
-        atom.x = position(random);
-        atom.y = position(random);
-        atom.z = position(random);
-        atom.kind = k % 3 == 0 ? AtomKind::ClassicS : AtomKind::ClassicSP;
-        atom.coefS = coefficient(random);
-        atom.coefPx = coefficient(random);
-        atom.coefPy = coefficient(random);
-        atom.coefPz = coefficient(random);
-        atom.zetaS = zeta(random);
-        atom.zetaP = zeta(random);
-        atom.normS = norm(random);
-        atom.normP = norm(random);
-        model.atoms.push_back(atom);
-    }
-    model.setCutoff(cutoff);
-    return model;
 }
 
 std::vector<std::int32_t> allAtoms(const OrbitalModel& model)
