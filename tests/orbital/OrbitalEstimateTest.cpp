@@ -62,19 +62,14 @@ TEST(EstimateMagnitude, HoldsTheExactFloatWithinANarrowRange)
         packAtoms(model, atoms.data(), atoms.size(), packed);
         ASSERT_TRUE(packed.usable);
         std::uniform_real_distribution<float> position(-5.0f, 35.0f);
-        std::uniform_real_distribution<float> direction(-1.0f, 1.0f);
         const float cutoff = std::sqrt(model.cutoffSquared);
         for (int k = 0; k < 20000; ++k) {
             float x = position(random), y = position(random), z = position(random);
             if (k % 2 == 1) {
-                // On the cutoff sphere of one atom, where a wrong test would
-                // add or drop that atom's terms.
-                const OrbitalModel::Atom& atom = model.atoms[static_cast<std::size_t>(k) % model.atoms.size()];
-                float dx = direction(random), dy = direction(random), dz = direction(random);
-                const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
-                x = atom.x + dx / length * cutoff;
-                y = atom.y + dy / length * cutoff;
-                z = atom.z + dz / length * cutoff;
+                const SpherePoint p = pointOnSphere(random, model.atoms[static_cast<std::size_t>(k) % model.atoms.size()], cutoff);
+                x = p.x;
+                y = p.y;
+                z = p.z;
             }
             const double exact = std::fabs(static_cast<double>(model.valueFromAtoms(atoms.data(), atoms.size(), x, y, z)));
             const MagnitudeRange range = estimateMagnitude(model, packed, x, y, z);

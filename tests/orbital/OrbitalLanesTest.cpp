@@ -74,17 +74,15 @@ TEST(ValueInLanes, EqualsTheScalarEvaluationBitForBit)
             packLaneAtoms(model, list->data(), list->size(), packed);
             ASSERT_TRUE(packed.usable);
             std::uniform_real_distribution<float> position(-5.0f, 35.0f);
-            std::uniform_real_distribution<float> direction(-1.0f, 1.0f);
             const float cutoff = std::sqrt(model.cutoffSquared);
             for (int k = 0; k < 6000; ++k) {
                 float x = position(random), y = position(random), z = position(random);
                 const OrbitalModel::Atom& atom = model.atoms[static_cast<std::size_t>((*list)[static_cast<std::size_t>(k) % list->size()])];
                 if (k % 3 == 1) { // on an atom's cutoff sphere
-                    float dx = direction(random), dy = direction(random), dz = direction(random);
-                    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
-                    x = atom.x + dx / length * cutoff;
-                    y = atom.y + dy / length * cutoff;
-                    z = atom.z + dz / length * cutoff;
+                    const SpherePoint p = pointOnSphere(random, atom, cutoff);
+                    x = p.x;
+                    y = p.y;
+                    z = p.z;
                 } else if (k % 3 == 2) { // at or next to an atom, where exp meets 0 and tiny arguments
                     x = k % 2 ? atom.x : std::nextafter(atom.x, 1e9f);
                     y = atom.y;

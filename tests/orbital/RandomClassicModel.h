@@ -2,6 +2,7 @@
 
 #include "orbital/OrbitalModel.h"
 
+#include <cmath>
 #include <random>
 
 namespace orbiscribe {
@@ -35,6 +36,20 @@ inline OrbitalModel randomClassicModel(std::mt19937& random, int atomCount, floa
     }
     model.setCutoff(cutoff);
     return model;
+}
+
+// A point at `radius` from the atom in a random direction: on its cutoff
+// sphere, where a wrong cutoff test would add or drop the atom's terms.
+struct SpherePoint {
+    float x, y, z;
+};
+
+inline SpherePoint pointOnSphere(std::mt19937& random, const OrbitalModel::Atom& atom, float radius)
+{
+    std::uniform_real_distribution<float> direction(-1.0f, 1.0f);
+    const float dx = direction(random), dy = direction(random), dz = direction(random);
+    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return {atom.x + dx / length * radius, atom.y + dy / length * radius, atom.z + dz / length * radius};
 }
 
 } // namespace orbiscribe
