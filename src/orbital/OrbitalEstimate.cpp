@@ -20,6 +20,7 @@ namespace {
 using Doubles = double __attribute__((vector_size(32)));
 using Floats = float __attribute__((vector_size(16)));
 using Longs = long long __attribute__((vector_size(32)));
+using Bits = unsigned long long __attribute__((vector_size(32)));
 using Ints = int __attribute__((vector_size(16)));
 
 constexpr std::size_t lanes = 4;
@@ -59,7 +60,8 @@ constexpr double lowestExponent = -700.0;
     constexpr double ln2High = 0x1.62e42fefa3800p-1; // ln 2 to 42 bits: n ln2High is exact
     constexpr double ln2Low = 0x1.ef35793c76730p-45;
     const Doubles shifted = a * inverseLn2 + roundingShift;
-    const Longs n = doublesAsBits(shifted);
+    // Unsigned: the bit arithmetic wraps, as it must for lanes the caller discards.
+    const Bits n = (Bits)shifted;
     const Doubles nd = shifted - roundingShift;
     const Doubles r = (a - nd * ln2High) - nd * ln2Low;
     Doubles p = r * (1.0 / 40320) + 1.0 / 5040;
@@ -72,8 +74,8 @@ constexpr double lowestExponent = -700.0;
     p = p * r + 1.0;
     // The low bits of `shifted` hold n in two's complement; shifting them
     // into the exponent field and adding the bias gives 2^n.
-    const Longs scaleBits = (n << 52) + (Longs{1023, 1023, 1023, 1023} << 52);
-    return p * bitsAsDoubles(scaleBits);
+    const Bits scaleBits = (n << 52) + (Bits{1023, 1023, 1023, 1023} << 52);
+    return p * (Doubles)scaleBits;
 }
 
 [[gnu::always_inline]] inline Doubles sqrtLanes(Doubles v)
