@@ -245,13 +245,13 @@ void packAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, std::
 
 namespace {
 
-// The estimate proper, compiled twice on x86-64: for the baseline and for
-// processors with AVX2, where each vector operation takes all four lanes at
-// once. Both give the same range (no operation is fused in either).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-[[gnu::target_clones("avx2", "default")]]
-#endif
-MagnitudeRange estimateInLanes(const PackedAtoms& packed, float cutoffSquared, float x, float y, float z)
+// The estimate proper. It is compiled twice on x86-64: for the baseline and
+// for processors with AVX2, where each vector operation takes all four lanes
+// at once. Both give the same range, since no operation is fused in either.
+// The choice is made on the first call, not by an ifunc resolver, which
+// would run before the sanitizers' runtimes are up.
+[[gnu::always_inline]] inline MagnitudeRange estimateInLanes(const PackedAtoms& packed, float cutoffSquared, float x,
+                                                             float y, float z)
 {
     MagnitudeRange range;
     Doubles sum{};
@@ -298,13 +298,36 @@ MagnitudeRange estimateInLanes(const PackedAtoms& packed, float cutoffSquared, f
     return range;
 }
 
+MagnitudeRange estimateBaseline(const PackedAtoms& packed, float cutoffSquared, float x, float y, float z)
+{
+    return estimateInLanes(packed, cutoffSquared, x, y, z);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] MagnitudeRange estimateAvx2(const PackedAtoms& packed, float cutoffSquared, float x, float y,
+                                                     float z)
+{
+    return estimateInLanes(packed, cutoffSquared, x, y, z);
+}
+
+bool hasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
 } // namespace
 
 MagnitudeRange estimateMagnitude(const OrbitalModel& model, const PackedAtoms& packed, float x, float y, float z)
 {
     if (!packed.usable)
         return MagnitudeRange{};
-    return estimateInLanes(packed, model.cutoffSquared, x, y, z);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx2())
+        return estimateAvx2(packed, model.cutoffSquared, x, y, z);
+#endif
+    return estimateBaseline(packed, model.cutoffSquared, x, y, z);
 }
 
 } // namespace orbiscribe
