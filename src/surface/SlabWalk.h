@@ -48,8 +48,11 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +83,28 @@ struct SlabOutput {
         layerTriangles.clear();
         triangleCount = 0;
     }
+};
+
+// One index slot per lattice point of a plane, all 0 at first. calloc hands
+// large blocks over as untouched zero pages, so only the pages of slots the
+// walk writes (near the surface) are ever mapped: a plane at scale 100 has
+// millions of slots and a surface crosses few of them.
+class ZeroedSlots {
+public:
+    ZeroedSlots() = default;
+    explicit ZeroedSlots(std::size_t count)
+        : slots_(static_cast<std::uint32_t*>(std::calloc(std::max<std::size_t>(count, 1), sizeof(std::uint32_t)))) {
+        if (slots_ == nullptr) {
+            throw std::bad_alloc();
+        }
+    }
+    std::uint32_t& operator[](std::size_t k) { return slots_.get()[k]; }
+
+private:
+    struct Free {
+        void operator()(std::uint32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint32_t, Free> slots_;
 };
 
 // A field restricted to the terms of one region; valid inside the region's box.
@@ -141,7 +166,7 @@ public:
             plane.assign(static_cast<std::size_t>(width_ * words_), 0);
         }
         for (auto& slots : slots_) {
-            slots.assign(planePoints, 0);
+            slots = ZeroedSlots(planePoints);
         }
         if (useRegions_) {
             cubeRegions_.resize(static_cast<std::size_t>(tilesX_ * tilesY_));
@@ -551,7 +576,7 @@ private:
     std::array<std::vector<std::uint64_t>, 2> bits_;
     // Pools and slots: x edges of even and odd planes, y edges likewise, z edges.
     std::array<std::vector<Crossing>, 5> pools_;
-    std::array<std::vector<std::uint32_t>, 5> slots_;
+    std::array<ZeroedSlots, 5> slots_;
     std::array<std::string, 5> poolText_; // the corner texts of each pool's crossings
     const Region* planeRegion_ = nullptr;
     static constexpr std::int64_t localWidth = 8;
