@@ -298,9 +298,94 @@ namespace {
     return range;
 }
 
+// The same for four points at once, the points in the lanes and the atoms
+// one after another; the range of each point is formed as above.
+[[gnu::always_inline]] inline void estimateFourInLanes(const PackedAtoms& packed, float cutoffSquared,
+                                                       const float xs[4], const float ys[4], const float zs[4],
+                                                       MagnitudeRange ranges[4])
+{
+    const Floats px{xs[0], xs[1], xs[2], xs[3]};
+    const Floats py{ys[0], ys[1], ys[2], ys[3]};
+    const Floats pz{zs[0], zs[1], zs[2], zs[3]};
+    const Floats cutoff{cutoffSquared, cutoffSquared, cutoffSquared, cutoffSquared};
+    Doubles sum{};
+    Doubles magnitudes{};
+    Longs termLanes{};
+    Longs tooSmall{};
+    // The distance from the four points to one atom, as the exact evaluation forms it.
+    const auto reachTo = [&](const double* record, std::size_t lane) {
+        const auto ax = static_cast<float>(record[lane]);
+        const auto ay = static_cast<float>(record[lanes + lane]);
+        const auto az = static_cast<float>(record[2 * lanes + lane]);
+        Reach reach;
+        reach.dx = __builtin_convertvector(px - Floats{ax, ax, ax, ax}, Doubles);
+        reach.dy = __builtin_convertvector(py - Floats{ay, ay, ay, ay}, Doubles);
+        reach.dz = __builtin_convertvector(pz - Floats{az, az, az, az}, Doubles);
+        const Floats squared =
+            __builtin_convertvector(reach.dx * reach.dx + reach.dy * reach.dy + reach.dz * reach.dz, Floats);
+        reach.inside = __builtin_convertvector(squared < cutoff, Longs);
+        reach.dist = __builtin_convertvector(
+            __builtin_convertvector(sqrtLanes(__builtin_convertvector(squared, Doubles)), Floats), Doubles);
+        return reach;
+    };
+    const double* record = packed.lanes.data();
+    for (std::uint32_t g = 0; g < packed.spGroups; ++g, record += spFields * lanes) {
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            if (record[lane] == farAway)
+                continue; // an empty slot
+            const Reach reach = reachTo(record, lane);
+            const Doubles argumentS = -record[3 * lanes + lane] * reach.dist;
+            const Doubles argumentP = -record[4 * lanes + lane] * reach.dist;
+            tooSmall |= reach.inside & ((argumentS < lowestExponent) | (argumentP < lowestExponent));
+            const Doubles expS = expLanes(argumentS);
+            const Doubles expP = expLanes(argumentP);
+            const Doubles s = record[5 * lanes + lane] * reach.dist * expS;
+            const Doubles tx = record[6 * lanes + lane] * reach.dx * expP;
+            const Doubles ty = record[7 * lanes + lane] * reach.dy * expP;
+            const Doubles tz = record[8 * lanes + lane] * reach.dz * expP;
+            sum += select(reach.inside, ((s + tx) + ty) + tz);
+            magnitudes += select(reach.inside, ((absLanes(s) + absLanes(tx)) + absLanes(ty)) + absLanes(tz));
+            termLanes += 4 * reach.inside;
+        }
+    }
+    for (std::uint32_t g = 0; g < packed.sGroups; ++g, record += sFields * lanes) {
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            if (record[lane] == farAway)
+                continue;
+            const Reach reach = reachTo(record, lane);
+            const Doubles argument = -record[3 * lanes + lane] * reach.dist;
+            tooSmall |= reach.inside & (argument < lowestExponent);
+            const Doubles s = record[4 * lanes + lane] * expLanes(argument);
+            sum += select(reach.inside, s);
+            magnitudes += select(reach.inside, absLanes(s));
+            termLanes += reach.inside;
+        }
+    }
+    for (std::size_t point = 0; point < 4; ++point) {
+        MagnitudeRange& range = ranges[point];
+        range = MagnitudeRange{};
+        if (tooSmall[point] != 0)
+            continue;
+        const double estimate = std::fabs(sum[point]);
+        const double k = static_cast<double>(-termLanes[point] + packed.droppedTerms);
+        const double margin =
+            (0x1p-20 + k * 0x1p-22) * (magnitudes[point] + packed.dropped) + packed.dropped + k * 0x1p-140;
+        if (!(std::isfinite(estimate) && std::isfinite(margin)))
+            continue;
+        range.low = estimate - margin;
+        range.high = estimate + margin;
+    }
+}
+
 MagnitudeRange estimateBaseline(const PackedAtoms& packed, float cutoffSquared, float x, float y, float z)
 {
     return estimateInLanes(packed, cutoffSquared, x, y, z);
+}
+
+void estimateFourBaseline(const PackedAtoms& packed, float cutoffSquared, const float xs[4], const float ys[4],
+                          const float zs[4], MagnitudeRange ranges[4])
+{
+    estimateFourInLanes(packed, cutoffSquared, xs, ys, zs, ranges);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -308,6 +393,12 @@ MagnitudeRange estimateBaseline(const PackedAtoms& packed, float cutoffSquared, 
                                                      float z)
 {
     return estimateInLanes(packed, cutoffSquared, x, y, z);
+}
+
+[[gnu::target("avx2")]] void estimateFourAvx2(const PackedAtoms& packed, float cutoffSquared, const float xs[4],
+                                              const float ys[4], const float zs[4], MagnitudeRange ranges[4])
+{
+    estimateFourInLanes(packed, cutoffSquared, xs, ys, zs, ranges);
 }
 
 bool hasAvx2()
@@ -328,6 +419,23 @@ MagnitudeRange estimateMagnitude(const OrbitalModel& model, const PackedAtoms& p
         return estimateAvx2(packed, model.cutoffSquared, x, y, z);
 #endif
     return estimateBaseline(packed, model.cutoffSquared, x, y, z);
+}
+
+void estimateFourMagnitudes(const OrbitalModel& model, const PackedAtoms& packed, const float xs[4],
+                            const float ys[4], const float zs[4], MagnitudeRange ranges[4])
+{
+    if (!packed.usable) {
+        for (std::size_t point = 0; point < 4; ++point)
+            ranges[point] = MagnitudeRange{};
+        return;
+    }
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx2()) {
+        estimateFourAvx2(packed, model.cutoffSquared, xs, ys, zs, ranges);
+        return;
+    }
+#endif
+    estimateFourBaseline(packed, model.cutoffSquared, xs, ys, zs, ranges);
 }
 
 } // namespace orbiscribe

@@ -64,6 +64,10 @@ void packAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, std::
 
 MagnitudeRange estimateMagnitude(const OrbitalModel& model, const PackedAtoms& packed, float x, float y, float z);
 
+// estimateMagnitude at four points at once (cheaper than four calls).
+void estimateFourMagnitudes(const OrbitalModel& model, const PackedAtoms& packed, const float xs[4],
+                            const float ys[4], const float zs[4], MagnitudeRange ranges[4]);
+
 // exp(a) for a in [-700, 0], by the estimate's own polynomial; exposed for its tests.
 double estimateExp(double a);
 

@@ -200,6 +200,69 @@ ORBISCRIBE_LANE_TARGET __m256d libmExp(__m256d x)
     return value;
 }
 
+// Adds one term to each lane within the cutoff: in double, rounded back to float.
+ORBISCRIBE_LANE_TARGET void addTerm(__m128& value, __m256d term, __m128 inside)
+{
+    const __m128 sum = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(value), term));
+    value = _mm_blendv_ps(value, sum, inside);
+}
+
+// valueFromAtoms at four points at once: the points in the lanes, the atoms
+// one after another, each lane's float sum rounded after every term as the
+// scalar evaluation rounds it.
+[[gnu::target("avx2,fma")]] void fourValuesAvx2(const LaneAtoms& packed, float cutoffSquared, const float xs[4],
+                                                  const float ys[4], const float zs[4], float values[4])
+{
+    const __m128 px = _mm_loadu_ps(xs);
+    const __m128 py = _mm_loadu_ps(ys);
+    const __m128 pz = _mm_loadu_ps(zs);
+    const __m128 cutoff = _mm_set1_ps(cutoffSquared);
+    __m128 value = _mm_setzero_ps();
+    for (std::uint32_t g = 0; g < packed.groups; ++g) {
+        const double* record = packed.lanes.data() + g * fields * lanes;
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            if (record[lane] == farAway)
+                continue; // an empty slot
+            const __m128 ax = _mm_set1_ps(static_cast<float>(record[lane]));
+            const __m128 ay = _mm_set1_ps(static_cast<float>(record[lanes + lane]));
+            const __m128 az = _mm_set1_ps(static_cast<float>(record[2 * lanes + lane]));
+            const __m256d dx = _mm256_cvtps_pd(_mm_sub_ps(px, ax));
+            const __m256d dy = _mm256_cvtps_pd(_mm_sub_ps(py, ay));
+            const __m256d dz = _mm256_cvtps_pd(_mm_sub_ps(pz, az));
+            const __m128 squared = _mm256_cvtpd_ps(
+                _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)));
+            const __m128 inside = _mm_cmplt_ps(squared, cutoff);
+            if (_mm_movemask_ps(inside) == 0)
+                continue;
+            const __m256i insideWide = _mm256_cvtepi32_epi64(_mm_castps_si128(inside));
+            const __m256d dist = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sqrt_pd(_mm256_cvtps_pd(squared))));
+            const bool withP = packed.withP[g * lanes + lane] != 0;
+            const __m256d argumentS = _mm256_mul_pd(_mm256_set1_pd(record[3 * lanes + lane]), dist);
+            __m256i specialS = _mm256_setzero_si256();
+            __m256d expS = libmExpLanes(argumentS, specialS);
+            specialS = _mm256_and_si256(specialS, insideWide);
+            if (!_mm256_testz_si256(specialS, specialS))
+                expS = fixSpecialLanes(expS, argumentS, specialS);
+            const __m256d coefS = _mm256_set1_pd(record[5 * lanes + lane]);
+            // The s term of an s-and-p atom carries the distance.
+            addTerm(value, _mm256_mul_pd(withP ? _mm256_mul_pd(coefS, dist) : coefS, expS), inside);
+            if (!withP)
+                continue;
+            const __m256d argumentP = _mm256_mul_pd(_mm256_set1_pd(record[4 * lanes + lane]), dist);
+            __m256i specialP = _mm256_setzero_si256();
+            __m256d expP = libmExpLanes(argumentP, specialP);
+            specialP = _mm256_and_si256(specialP, insideWide);
+            if (!_mm256_testz_si256(specialP, specialP))
+                expP = fixSpecialLanes(expP, argumentP, specialP);
+            expP = _mm256_cvtps_pd(_mm256_cvtpd_ps(expP));
+            addTerm(value, _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(record[7 * lanes + lane]), dx), expP), inside);
+            addTerm(value, _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(record[8 * lanes + lane]), dy), expP), inside);
+            addTerm(value, _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(record[9 * lanes + lane]), dz), expP), inside);
+        }
+    }
+    _mm_storeu_ps(values, value);
+}
+
 [[gnu::target("avx2,fma")]] void libmExpAvx2(const double arguments[4], double results[4])
 {
     _mm256_storeu_pd(results, libmExp(_mm256_loadu_pd(arguments)));
@@ -253,11 +316,24 @@ void libmExpInLanes(const double arguments[4], double results[4])
     libmExpAvx2(arguments, results);
 }
 
+void fourValuesInLanes(const OrbitalModel& model, const LaneAtoms& packed, const float xs[4], const float ys[4],
+                       const float zs[4], float values[4])
+{
+    fourValuesAvx2(packed, model.cutoffSquared, xs, ys, zs, values);
+}
+
 #else
 
 bool lanesAvailable()
 {
     return false;
+}
+
+void fourValuesInLanes(const OrbitalModel& model, const LaneAtoms&, const float xs[4], const float ys[4],
+                       const float zs[4], float values[4])
+{
+    for (std::size_t k = 0; k < lanes; ++k) // not reached: lanesAvailable() is false
+        values[k] = model.valueAt(xs[k], ys[k], zs[k]);
 }
 
 float valueInLanes(const OrbitalModel& model, const LaneAtoms&, float x, float y, float z)

@@ -39,6 +39,10 @@ void packLaneAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, s
 // valueFromAtoms(atomIndices, ...) for the packed atoms; needs lanesAvailable() and packed.usable.
 float valueInLanes(const OrbitalModel& model, const LaneAtoms& packed, float x, float y, float z);
 
+// valueInLanes at four points at once, each bit for bit; needs lanesAvailable() and packed.usable.
+void fourValuesInLanes(const OrbitalModel& model, const LaneAtoms& packed, const float xs[4], const float ys[4],
+                       const float zs[4], float values[4]);
+
 // The repeated exp for four arguments, for its tests; needs lanesAvailable().
 void libmExpInLanes(const double arguments[4], double results[4]);
 

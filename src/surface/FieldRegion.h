@@ -74,4 +74,12 @@ concept EstimatingField = RegionalField<Field> && requires(const Field& field, c
     { field.magnitudeIn(region, x, x, x).high } -> std::convertible_to<double>;
 };
 
+// A field that can also estimate four points in one call:
+//   void magnitudesIn(const Region&, const float xs[4], const float ys[4], const float zs[4], Range out[4]) const;
+template <class Field>
+concept FourEstimatingField = EstimatingField<Field> && requires(const Field& field, const RegionOf<Field>& region,
+                                                                 const float* p) {
+    field.magnitudesIn(region, p, p, p, nullptr);
+};
+
 } // namespace orbiscribe

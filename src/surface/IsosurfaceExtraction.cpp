@@ -49,11 +49,25 @@ struct OrbitalField {
     MagnitudeRange magnitudeIn(const Region& region, float x, float y, float z) const {
         return estimateMagnitude(molecule, region.packed, x, y, z);
     }
+    void magnitudesIn(const Region& region, const float xs[4], const float ys[4], const float zs[4],
+                      MagnitudeRange ranges[4]) const {
+        estimateFourMagnitudes(molecule, region.packed, xs, ys, zs, ranges);
+    }
     float valueIn(const Region& region, float x, float y, float z) const {
         if (region.exact.usable) {
             return valueInLanes(molecule, region.exact, x, y, z);
         }
         return molecule.valueFromAtoms(region.terms.data(), region.terms.size(), x, y, z);
+    }
+    void fourValuesIn(const Region& region, const float xs[4], const float ys[4], const float zs[4],
+                      float values[4]) const {
+        if (region.exact.usable) {
+            fourValuesInLanes(molecule, region.exact, xs, ys, zs, values);
+            return;
+        }
+        for (int k = 0; k < 4; ++k) {
+            values[k] = molecule.valueFromAtoms(region.terms.data(), region.terms.size(), xs[k], ys[k], zs[k]);
+        }
     }
     float valueIn(const FieldRegion& region, float x, float y, float z) const {
         return molecule.valueFromAtoms(region.terms.data(), region.terms.size(), x, y, z);

@@ -88,17 +88,28 @@ inline Point3 midpoint(const Point3& a, const Point3& b) {
 // units: the step is added in double precision and the moved coordinate
 // rounded to float before sampling. Not divided by the step, not normalised.
 // `baseValue` receives the field at the point itself.
+// A field may evaluate the four points in one call, with a member
+// fourValues(xs, ys, zs, values) equal point for point to its operator().
 template <class Field>
 Point3 fieldGradient(const Field& field, const Point3& point, float& baseValue) {
-    const float base = field(point.x, point.y, point.z);
     const float movedX = static_cast<float>(static_cast<double>(point.x) + gradientStep);
     const float movedY = static_cast<float>(static_cast<double>(point.y) + gradientStep);
     const float movedZ = static_cast<float>(static_cast<double>(point.z) + gradientStep);
-    const float alongX = field(movedX, point.y, point.z);
-    const float alongY = field(point.x, movedY, point.z);
-    const float alongZ = field(point.x, point.y, movedZ);
+    float values[4];
+    if constexpr (requires(const float* p, float* v) { field.fourValues(p, p, p, v); }) {
+        const float xs[4] = {point.x, movedX, point.x, point.x};
+        const float ys[4] = {point.y, point.y, movedY, point.y};
+        const float zs[4] = {point.z, point.z, point.z, movedZ};
+        field.fourValues(xs, ys, zs, values);
+    } else {
+        values[0] = field(point.x, point.y, point.z);
+        values[1] = field(movedX, point.y, point.z);
+        values[2] = field(point.x, movedY, point.z);
+        values[3] = field(point.x, point.y, movedZ);
+    }
+    const float base = values[0];
     baseValue = base;
-    return {alongX - base, alongY - base, alongZ - base};
+    return {values[1] - base, values[2] - base, values[3] - base};
 }
 
 // Fills value0 and the normals (and, for the orientation finishing, the

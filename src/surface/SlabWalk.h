@@ -113,6 +113,15 @@ struct RegionView {
     const Field* field;
     const RegionOf<Field>* region;
     float operator()(float x, float y, float z) const { return field->valueIn(*region, x, y, z); }
+    void fourValues(const float xs[4], const float ys[4], const float zs[4], float values[4]) const {
+        if constexpr (requires(const float* p, float* v) { field->fourValuesIn(*region, p, p, p, v); }) {
+            field->fourValuesIn(*region, xs, ys, zs, values);
+        } else {
+            for (int k = 0; k < 4; ++k) {
+                values[k] = field->valueIn(*region, xs[k], ys[k], zs[k]);
+            }
+        }
+    }
     // Whether the sample lies above the threshold, by the field's estimate
     // when it decides and by the exact value otherwise.
     bool isAbove(float x, float y, float z, float threshold) const {
@@ -126,6 +135,27 @@ struct RegionView {
             }
         }
         return isAboveThreshold((*this)(x, y, z), threshold);
+    }
+    // isAbove for `count` (1 to 4) points at once, into above[0..count).
+    void areAbove(const float xs[4], const float ys[4], float z, int count, float threshold, bool above[4]) const {
+        if constexpr (FourEstimatingField<Field>) {
+            const float zs[4] = {z, z, z, z};
+            decltype(field->magnitudeIn(*region, z, z, z)) ranges[4];
+            field->magnitudesIn(*region, xs, ys, zs, ranges);
+            for (int k = 0; k < count; ++k) {
+                if (ranges[k].low > static_cast<double>(threshold)) {
+                    above[k] = true;
+                } else if (ranges[k].high <= static_cast<double>(threshold)) {
+                    above[k] = false;
+                } else {
+                    above[k] = isAboveThreshold((*this)(xs[k], ys[k], z), threshold);
+                }
+            }
+        } else {
+            for (int k = 0; k < count; ++k) {
+                above[k] = isAbove(xs[k], ys[k], z, threshold);
+            }
+        }
     }
     // low <= |value| <= high; the exact |value| twice when no estimate decides.
     void magnitude(float x, float y, float z, double& low, double& high) const {
@@ -337,7 +367,49 @@ private:
         if (centreHigh + spread < static_cast<double>(threshold_)) {
             return; // every point of the part is below
         }
-        classifyTile(z, x0, x1, y0, y1, sampler);
+        classifyPart(z, x0, x1, y0, y1, sampler);
+    }
+
+    // Classifies the points of a small part four at a time.
+    template <class Sampler>
+    void classifyPart(std::int32_t z, std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1,
+                      const Sampler& sampler) {
+        const float zf = static_cast<float>(z);
+        float xs[4] = {};
+        float ys[4] = {};
+        std::int64_t xi[4] = {};
+        std::int64_t yi[4] = {};
+        int count = 0;
+        const auto flush = [&] {
+            // Unused lanes repeat the first point.
+            for (int k = count; k < 4; ++k) {
+                xs[k] = xs[0];
+                ys[k] = ys[0];
+            }
+            bool above[4] = {};
+            sampler.areAbove(xs, ys, zf, count, threshold_, above);
+            for (int k = 0; k < count; ++k) {
+                if (above[k]) {
+                    const auto j = static_cast<std::size_t>(yi[k] - bounds_.yLow);
+                    row(z, static_cast<std::int32_t>(xi[k]))[j >> 6] |= std::uint64_t{1} << (j & 63);
+                }
+            }
+            count = 0;
+        };
+        for (std::int64_t x = x0; x <= x1; ++x) {
+            for (std::int64_t y = y0; y <= y1; ++y) {
+                xs[count] = static_cast<float>(x);
+                ys[count] = static_cast<float>(y);
+                xi[count] = x;
+                yi[count] = y;
+                if (++count == 4) {
+                    flush();
+                }
+            }
+        }
+        if (count > 0) {
+            flush();
+        }
     }
 
     void fillTile(std::int32_t z, std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1) {

@@ -92,6 +92,17 @@ TEST(ValueInLanes, EqualsTheScalarEvaluationBitForBit)
                 const float actual = valueInLanes(model, packed, x, y, z);
                 if (std::bit_cast<std::uint32_t>(expected) != std::bit_cast<std::uint32_t>(actual))
                     ++differ;
+                // Four at a time: this point with three neighbours a gradient step away.
+                const float xs[4] = {x, x + 0.01f, x, x};
+                const float ys[4] = {y, y, y + 0.01f, y};
+                const float zs[4] = {z, z, z, z + 0.01f};
+                float four[4];
+                fourValuesInLanes(model, packed, xs, ys, zs, four);
+                for (int k = 0; k < 4; ++k) {
+                    const float alone = model.valueFromAtoms(list->data(), list->size(), xs[k], ys[k], zs[k]);
+                    if (std::bit_cast<std::uint32_t>(alone) != std::bit_cast<std::uint32_t>(four[k]))
+                        ++differ;
+                }
             }
         }
     }
