@@ -75,6 +75,18 @@ TEST(EstimateMagnitude, HoldsTheExactFloatWithinANarrowRange)
             const MagnitudeRange range = estimateMagnitude(model, packed, x, y, z);
             ASSERT_LE(range.low, exact) << "at " << x << ", " << y << ", " << z;
             ASSERT_GE(range.high, exact) << "at " << x << ", " << y << ", " << z;
+            // Four at a time: this point and three lattice neighbours.
+            const float xs[4] = {x, x + 1.0f, x, x + 1.0f};
+            const float ys[4] = {y, y, y + 1.0f, y + 1.0f};
+            const float zs[4] = {z, z, z, z};
+            MagnitudeRange four[4];
+            estimateFourMagnitudes(model, packed, xs, ys, zs, four);
+            for (int p = 0; p < 4; ++p) {
+                const double value =
+                    std::fabs(static_cast<double>(model.valueFromAtoms(atoms.data(), atoms.size(), xs[p], ys[p], zs[p])));
+                ASSERT_LE(four[p].low, value);
+                ASSERT_GE(four[p].high, value);
+            }
             ++samples;
             if (range.high - range.low <= 1e-4 * exact)
                 ++narrow;
