@@ -203,6 +203,14 @@ public:
             cubeRegionLayer_.assign(cubeRegions_.size(), 0);
             planeRegions_.resize(cubeRegions_.size());
             planeRegionBlock_.assign(cubeRegions_.size(), 0);
+            partsY_ = (depth_ + localWidth - 1) / localWidth;
+            const auto parts = static_cast<std::size_t>(((width_ + localWidth - 1) / localWidth) * partsY_);
+            partRegions_.resize(parts);
+            partRegionBlock_.assign(parts, 0);
+            blocksY_ = (tilesY_ + blockTiles - 1) / blockTiles;
+            const auto blocks = static_cast<std::size_t>(((tilesX_ + blockTiles - 1) / blockTiles) * blocksY_);
+            blockStamp_.assign(blocks, 0);
+            blockBelow_.assign(blocks, 0);
         }
     }
 
@@ -291,6 +299,9 @@ private:
                 const std::int64_t y1 = std::min<std::int64_t>(y0 + tileSize - 1, bounds_.yHigh);
                 if constexpr (regional) {
                     if (useRegions_) {
+                        if (blockBelow(tx, ty, z)) {
+                            continue; // nothing of the whole block can be above
+                        }
                         const Region& region = planeRegion(tx, ty, x0, x1, y0, y1, z);
                         planeRegion_ = &region;
                         if (region.bound < static_cast<double>(threshold_)) {
@@ -330,19 +341,15 @@ private:
         if (bounds == nullptr) {
             bounds = planeRegion_;
         }
-        if (x1 - x0 + 1 == localWidth) {
-            GridBox box;
-            box.low[0] = static_cast<double>(x0);
-            box.high[0] = static_cast<double>(x1);
-            box.low[1] = static_cast<double>(y0);
-            box.high[1] = static_cast<double>(y1);
-            box.low[2] = box.high[2] = static_cast<double>(z);
-            field_.describeRegion(box, localRegion_);
-            if (localRegion_.bound < static_cast<double>(threshold_)) {
+        // Whole parts on the grid of localWidth only: the cache holds one region per grid cell.
+        if (x1 - x0 + 1 == localWidth && y1 - y0 + 1 == localWidth && (x0 - bounds_.xLow) % localWidth == 0 &&
+            (y0 - bounds_.yLow) % localWidth == 0) {
+            const FieldRegion& local = partRegion(x0, y0, z);
+            if (local.bound < static_cast<double>(threshold_)) {
                 return; // no point of the part can be above
             }
-            if (std::isfinite(localRegion_.slope) && std::isfinite(localRegion_.jump)) {
-                bounds = &localRegion_;
+            if (std::isfinite(local.slope) && std::isfinite(local.jump)) {
+                bounds = &local;
             }
         }
         // The slope bounds decide too rarely for wider parts to be worth a
@@ -467,6 +474,52 @@ private:
                 }
             }
         }
+    }
+
+    // The bounds of the localWidth x localWidth part from (x0, y0) over a
+    // block of planeBlock planes, described once for the block.
+    const FieldRegion& partRegion(std::int64_t x0, std::int64_t y0, std::int32_t z) {
+        const std::int64_t px = (x0 - bounds_.xLow) / localWidth;
+        const std::int64_t py = (y0 - bounds_.yLow) / localWidth;
+        const auto part = static_cast<std::size_t>(px * partsY_ + py);
+        const std::int64_t block = (std::int64_t{z} - bounds_.zLow) / planeBlock;
+        if (partRegionBlock_[part] != block + 1) {
+            GridBox box;
+            box.low[0] = static_cast<double>(x0);
+            box.high[0] = static_cast<double>(x0 + localWidth - 1);
+            box.low[1] = static_cast<double>(y0);
+            box.high[1] = static_cast<double>(y0 + localWidth - 1);
+            box.low[2] = static_cast<double>(bounds_.zLow + block * planeBlock);
+            box.high[2] = box.low[2] + (planeBlock - 1);
+            field_.describeRegion(box, partRegions_[part]);
+            partRegionBlock_[part] = block + 1;
+        }
+        return partRegions_[part];
+    }
+
+    // Whether a bound over a block of blockTiles x blockTiles tiles and
+    // blockPlanes planes around tile (tx, ty) and plane z lies below the
+    // threshold. Far from the molecule that saves describing each tile: the
+    // number of tiles grows with the lattice's volume, the surface only with
+    // its area.
+    bool blockBelow(std::int64_t tx, std::int64_t ty, std::int32_t z) {
+        const std::int64_t bx = tx / blockTiles;
+        const std::int64_t by = ty / blockTiles;
+        const auto block = static_cast<std::size_t>(bx * blocksY_ + by);
+        const std::int64_t layerBlock = (std::int64_t{z} - bounds_.zLow) / blockPlanes;
+        if (blockStamp_[block] != layerBlock + 1) {
+            GridBox box;
+            box.low[0] = static_cast<double>(bounds_.xLow + bx * blockTiles * tileSize);
+            box.high[0] = box.low[0] + (blockTiles * tileSize - 1);
+            box.low[1] = static_cast<double>(bounds_.yLow + by * blockTiles * tileSize);
+            box.high[1] = box.low[1] + (blockTiles * tileSize - 1);
+            box.low[2] = static_cast<double>(bounds_.zLow + layerBlock * blockPlanes);
+            box.high[2] = box.low[2] + (blockPlanes - 1);
+            field_.describeRegion(box, localRegion_);
+            blockBelow_[block] = localRegion_.bound < static_cast<double>(threshold_);
+            blockStamp_[block] = layerBlock + 1;
+        }
+        return blockBelow_[block] != 0;
     }
 
     // The region of a tile's points over a block of planeBlock planes, so
@@ -653,6 +706,14 @@ private:
     const Region* planeRegion_ = nullptr;
     static constexpr std::int64_t localWidth = 8;
     FieldRegion localRegion_;
+    std::int64_t partsY_ = 0;
+    std::vector<FieldRegion> partRegions_;
+    std::vector<std::int64_t> partRegionBlock_;
+    static constexpr std::int64_t blockTiles = 4;
+    static constexpr std::int64_t blockPlanes = 16;
+    std::int64_t blocksY_ = 0;
+    std::vector<std::int64_t> blockStamp_;
+    std::vector<std::uint8_t> blockBelow_;
     std::vector<Region> planeRegions_;
     std::vector<std::int64_t> planeRegionBlock_;
     std::vector<Region> cubeRegions_;
