@@ -15,28 +15,34 @@
 //    find alone. The refined point is kept in a flat per-plane pool found
 //    through a per-plane index array (one slot per lattice point and axis).
 //  - Each crossing point's value and gradient are sampled once, when the
-//    first triangle that needs them is finished, and shared by all others.
+//    first triangle that needs them is finished, and shared by all others;
+//    for a consumer that joins corner texts, so is the corner's text.
 // What is not done at all:
-//  - With a field that can bound itself over a box (FieldRegion.h), a
-//    16 x 16 tile of a plane whose bound lies below the threshold is
-//    classified as below without a sample: the bound covers every rounding
-//    of the evaluation, so no point of such a tile could be above. The
-//    remaining samples use only the terms that reach their tile.
+//  - With a field that can bound itself over a box (FieldRegion.h), blocks
+//    of 4 x 4 tiles and 16 planes, 16 x 16 tiles of a plane and 8 x 8 parts
+//    of them whose bound lies below the threshold are classified as below
+//    without a sample: the bound covers every rounding of the evaluation, so
+//    no point of them could be above. A 2 x 2 part whose centre value, less
+//    the slope bound times the distance, stays on one side is classified
+//    whole. The remaining samples use only the terms that reach their tile.
+//  - With a field that can estimate itself, samples that only ask "above or
+//    not" (classification and bisection) take the estimate, and the exact
+//    value only where its range straddles the threshold.
 // Threads:
 //  - The layers are cut into slabs of a few layers. Workers walk slabs in any
 //    order into buffers of triangles (or of the consumer's text for them);
 //    the calling thread hands the slabs on strictly in z order and reports
 //    progress after every layer, so the output never depends on the number
 //    of threads. A slab recomputes the plane and the edges it shares with the
-//    slab below, which is the price of independence. At most two slabs per
-//    worker wait for delivery, so memory stays flat however large the lattice.
+//    slab below, which is the price of independence, unless its worker has
+//    just walked that slab below. At most two slabs per worker wait for
+//    delivery, so memory stays flat however large the lattice.
 //  - The progress callback runs on the calling thread only; when it throws
 //    (a stop request), the workers stop within a layer and the exception
 //    goes on to the caller.
 //
-// Known limits: the points inside a lobe are sampled like any others (a
-// lower bound would be needed to pass over them); lattices whose planes
-// exceed maxSlabPlanePoints are walked the classic way, on one thread.
+// Known limit: lattices whose planes exceed maxSlabPlanePoints are walked the
+// classic way, on one thread.
 
 #include "surface/FieldRegion.h"
 #include "surface/LatticeWalk.h"
