@@ -144,6 +144,15 @@ std::ostream& LscriptBuffers::block(std::size_t position)
     return *sceneBlocks.at(position);
 }
 
+void LscriptBuffers::flushFrontBlock(std::ostream& out)
+{
+    if (sceneBlocks.empty())
+        return;
+    const std::string_view text = sceneBlocks.front()->view();
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    sceneBlocks.pop_front();
+}
+
 void LscriptBuffers::flushBlocks(std::ostream& out)
 {
     while (!sceneBlocks.empty()) {

@@ -50,6 +50,8 @@ public:
     std::ostream& block(std::size_t position);
     // Writes blocks 0, 1, 2, ... into `out` in order, destroying each after it is written.
     void flushBlocks(std::ostream& out);
+    // Writes and destroys the first block left; block(k) then names the block that was k + 1.
+    void flushFrontBlock(std::ostream& out);
 
     std::set<vertex> weldedPoints;
     std::int32_t nextPointNumber = 1;

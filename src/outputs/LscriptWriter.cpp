@@ -272,10 +272,16 @@ void LscriptWriter::writePoints()
     text << "editend();\n";
 }
 
+// The two lobe sections lead the blocks: each goes out with its head and
+// then its polygons straight into the file. The polygons are the largest
+// part of a script, and holding them in a block would mean holding them
+// twice, and copying them as the block grows.
 void LscriptWriter::writePolygons()
 {
-    writePolygonLines(buffers_.block(0), buffers_.positiveCorners);
-    writePolygonLines(buffers_.block(1), buffers_.negativeCorners);
+    buffers_.flushFrontBlock(out_);
+    writePolygonLines(out_, buffers_.positiveCorners);
+    buffers_.flushFrontBlock(out_);
+    writePolygonLines(out_, buffers_.negativeCorners);
 }
 
 void LscriptWriter::finish()
