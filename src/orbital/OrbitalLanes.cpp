@@ -137,6 +137,18 @@ ORBISCRIBE_LANE_TARGET __m256d libmExp(__m256d x)
     return fixSpecialLanes(result, x, special);
 }
 
+// libmExp for the lanes marked in `inside`; the others (beyond the cutoff,
+// or empty slots) are never used and get no second look.
+ORBISCRIBE_LANE_TARGET __m256d libmExpWithin(__m256d x, __m256i inside)
+{
+    __m256i special = _mm256_setzero_si256();
+    const __m256d result = libmExpLanes(x, special);
+    special = _mm256_and_si256(special, inside);
+    if (_mm256_testz_si256(special, special))
+        return result;
+    return fixSpecialLanes(result, x, special);
+}
+
 [[gnu::target("avx2,fma")]] float valueInLanesAvx2(const LaneAtoms& packed, float cutoffSquared, float x, float y,
                                                      float z)
 {
@@ -163,17 +175,8 @@ ORBISCRIBE_LANE_TARGET __m256d libmExp(__m256d x)
         const __m256d dist = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sqrt_pd(_mm256_cvtps_pd(squared))));
         const __m256d argumentS = _mm256_mul_pd(_mm256_loadu_pd(record + 3 * lanes), dist);
         const __m256d argumentP = _mm256_mul_pd(_mm256_loadu_pd(record + 4 * lanes), dist);
-        __m256i specialS = _mm256_setzero_si256();
-        __m256i specialP = _mm256_setzero_si256();
-        __m256d expS = libmExpLanes(argumentS, specialS);
-        __m256d expP = libmExpLanes(argumentP, specialP);
-        specialS = _mm256_and_si256(specialS, insideWide);
-        specialP = _mm256_and_si256(specialP, insideWide);
-        if (!_mm256_testz_si256(_mm256_or_si256(specialS, specialP), _mm256_or_si256(specialS, specialP))) {
-            expS = fixSpecialLanes(expS, argumentS, specialS);
-            expP = fixSpecialLanes(expP, argumentP, specialP);
-        }
-        expP = _mm256_cvtps_pd(_mm256_cvtpd_ps(expP));
+        const __m256d expS = libmExpWithin(argumentS, insideWide);
+        const __m256d expP = _mm256_cvtps_pd(_mm256_cvtpd_ps(libmExpWithin(argumentP, insideWide)));
         // The s term of an s-and-p atom carries the distance; times 1 changes nothing for an s atom.
         const __m256d sFactor = _mm256_blendv_pd(_mm256_set1_pd(1.0), dist,
                                                  _mm256_cmp_pd(_mm256_loadu_pd(record + 6 * lanes),
@@ -238,23 +241,14 @@ ORBISCRIBE_LANE_TARGET void addTerm(__m128& value, __m256d term, __m128 inside)
             const __m256d dist = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_sqrt_pd(_mm256_cvtps_pd(squared))));
             const bool withP = packed.withP[g * lanes + lane] != 0;
             const __m256d argumentS = _mm256_mul_pd(_mm256_set1_pd(record[3 * lanes + lane]), dist);
-            __m256i specialS = _mm256_setzero_si256();
-            __m256d expS = libmExpLanes(argumentS, specialS);
-            specialS = _mm256_and_si256(specialS, insideWide);
-            if (!_mm256_testz_si256(specialS, specialS))
-                expS = fixSpecialLanes(expS, argumentS, specialS);
+            const __m256d expS = libmExpWithin(argumentS, insideWide);
             const __m256d coefS = _mm256_set1_pd(record[5 * lanes + lane]);
             // The s term of an s-and-p atom carries the distance.
             addTerm(value, _mm256_mul_pd(withP ? _mm256_mul_pd(coefS, dist) : coefS, expS), inside);
             if (!withP)
                 continue;
             const __m256d argumentP = _mm256_mul_pd(_mm256_set1_pd(record[4 * lanes + lane]), dist);
-            __m256i specialP = _mm256_setzero_si256();
-            __m256d expP = libmExpLanes(argumentP, specialP);
-            specialP = _mm256_and_si256(specialP, insideWide);
-            if (!_mm256_testz_si256(specialP, specialP))
-                expP = fixSpecialLanes(expP, argumentP, specialP);
-            expP = _mm256_cvtps_pd(_mm256_cvtpd_ps(expP));
+            const __m256d expP = _mm256_cvtps_pd(_mm256_cvtpd_ps(libmExpWithin(argumentP, insideWide)));
             addTerm(value, _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(record[7 * lanes + lane]), dx), expP), inside);
             addTerm(value, _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(record[8 * lanes + lane]), dy), expP), inside);
             addTerm(value, _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(record[9 * lanes + lane]), dz), expP), inside);
