@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/NumberWords.h"
 #include "cli/OrbitalList.h"
 #include "cli/PictureOptions.h"
 #include "cli/StopSignals.h"
@@ -113,15 +114,6 @@ private:
     std::set<std::string> shownWarnings_;
 };
 
-// A number may be written with a plus sign; std::from_chars takes only a
-// minus, so one leading "+" before anything but another sign is dropped.
-std::string_view withoutPlusSign(std::string_view text)
-{
-    if (text.size() > 1 && text[0] == '+' && text[1] != '+' && text[1] != '-')
-        text.remove_prefix(1);
-    return text;
-}
-
 // A real-valued setting as the window stores it: any finite number that is
 // not 0 once rounded to float.
 std::optional<float> parseRealSetting(const std::string& text)
@@ -149,19 +141,6 @@ std::optional<float> parseUnitFraction(const std::string& text)
     if (ec != std::errc() || ptr != end || !(value >= 0.0 && value <= 1.0))
         return std::nullopt;
     return static_cast<float>(value);
-}
-
-// A whole number written as digits alone, with no sign.
-std::optional<std::uint64_t> parseDigits(std::string_view text)
-{
-    std::uint64_t value = 0;
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
 }
 
 std::optional<OutputKind> outputKindOf(const std::string& path)

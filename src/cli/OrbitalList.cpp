@@ -1,5 +1,7 @@
 #include "cli/OrbitalList.h"
 
+#include "cli/NumberWords.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -18,25 +20,6 @@ std::optional<int> parseInteger(std::string_view text)
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (ec != std::errc() || ptr != end || text.empty())
-        return std::nullopt;
-    return value;
-}
-
-std::string_view withoutPlusSign(std::string_view text)
-{
-    if (text.size() > 1 && text[0] == '+' && text[1] != '+' && text[1] != '-')
-        text.remove_prefix(1);
-    return text;
-}
-
-std::optional<std::uint64_t> parseDigits(std::string_view text)
-{
-    std::uint64_t value = 0;
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end)
         return std::nullopt;
     return value;
 }
