@@ -102,9 +102,12 @@ bool Molecule::readMopacOutput(std::istream& in, std::int16_t moNumber)
         if (!readCoefficient(in, column + 1, false, coefS[atomCount]))
             return false;
         if (word != "H") {
-            for (auto* coefficients : {&coefPx, &coefPy, &coefPz})
-                if (!readCoefficient(in, column + 3, true, (*coefficients)[atomCount]))
-                    return false;
+            // Each row by name, not through a list of the arrays' addresses:
+            // GCC 12 can lose stores made through such a list.
+            if (!readCoefficient(in, column + 3, true, coefPx[atomCount])
+                || !readCoefficient(in, column + 3, true, coefPy[atomCount])
+                || !readCoefficient(in, column + 3, true, coefPz[atomCount]))
+                return false;
         }
         ++atomCount;
 

@@ -52,10 +52,16 @@ struct LobeSide {
 // The vertex numbers of one lobe's lattice edges in the planes of one layer.
 struct LobeEdges {
     std::vector<std::uint32_t> lowerX, lowerY, upperX, upperY, vertical;
+    // Each member by name: GCC 12 at -O2/-O3 loses a later store into these
+    // vectors when they are reached through a braced list of their addresses
+    // (its points-to analysis), so no loop over {&a, &b, ...} here.
     void resize(std::size_t n)
     {
-        for (auto* v : {&lowerX, &lowerY, &upperX, &upperY, &vertical})
-            v->assign(n, noVertex);
+        lowerX.assign(n, noVertex);
+        lowerY.assign(n, noVertex);
+        upperX.assign(n, noVertex);
+        upperY.assign(n, noVertex);
+        vertical.assign(n, noVertex);
     }
 };
 
