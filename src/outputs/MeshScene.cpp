@@ -2,6 +2,7 @@
 
 #include "orbital/OrbitalModel.h"
 #include "outputs/ElementColours.h"
+#include "outputs/ElementRadii.h"
 #include "surface/BallAndStick.h"
 
 #include <algorithm>
@@ -145,7 +146,6 @@ StructureLayout layoutStructure(const OrbitalModel& molecule, const ConversionSe
 {
     StructureLayout layout;
     const double scale = settings.scale;
-    const double radius = static_cast<double>(atomRadius(settings.scale)) / scale;
     const auto positionOf = [&](int atom) {
         const OrbitalModel::Atom& a = molecule.atoms[static_cast<std::size_t>(atom)];
         return Vector{a.x / scale, a.y / scale, a.z / scale};
@@ -155,6 +155,7 @@ StructureLayout layoutStructure(const OrbitalModel& molecule, const ConversionSe
         ball.atom = atom;
         ball.symbol = molecule.symbolOf(atom);
         ball.placement.translation = positionOf(atom);
+        const double radius = structureAtomRadius(ball.symbol);
         ball.placement.scale = {radius, radius, radius};
         layout.balls.push_back(std::move(ball));
     }
@@ -175,7 +176,7 @@ StructureLayout layoutStructure(const OrbitalModel& molecule, const ConversionSe
             half.symbol = molecule.symbolOf(atom);
             half.placement.translation = start;
             half.placement.rotation = rotationFromY(along);
-            half.placement.scale = {radius, length / 2.0, radius};
+            half.placement.scale = {structureBondRadius, length / 2.0, structureBondRadius};
             layout.halfSticks.push_back(std::move(half));
         }
     }
