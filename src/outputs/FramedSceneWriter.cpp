@@ -54,7 +54,7 @@ void writeLobe(std::ostream& out, const LobeMesh& lobe, const char* texture)
     out << " }\n  face_indices { " << lobe.triangles.size();
     for (const auto& t : lobe.triangles)
         out << ",\n    <" << t[0] << "," << t[1] << "," << t[2] << ">";
-    out << " }\n  texture { " << texture << " }\n}\n";
+    out << " }\n  texture { " << texture << " }\n  no_shadow\n}\n";
 }
 
 } // namespace
@@ -92,10 +92,11 @@ void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const Orb
         << vector(frame.up) << "\n  up y\n  right -x*" << number(aspect) << "\n  angle " << number(pictureFieldOfView)
         << "\n  look_at " << vector(frame.centre) << "\n}\n";
     // A key light above and left of the camera, a weaker fill light from the
-    // right. Neither casts shadows: a lobe's flat facets would darken the
-    // lobe itself in blocks, and the atoms would cut dark holes in it.
+    // right. No object casts a shadow (no_shadow): a lobe's flat facets would
+    // darken the lobe itself in blocks, and the atoms would cut dark holes in
+    // it. (A shadowless light would also lose its highlights.)
     out << "light_source { " << vector(along(frame, -0.5 * distance, 0.7 * distance, 1.2 * distance))
-        << " color rgb 0.8 shadowless }\n";
+        << " color rgb 0.8 }\n";
     out << "light_source { " << vector(along(frame, 1.2 * distance, -0.3 * distance, 0.8 * distance))
         << " color rgb 0.35 shadowless }\n";
     out << "#declare LobeFinish = finish { ambient 0.18 diffuse 0.7 specular 0.25 roughness 0.05 }\n";
@@ -113,7 +114,7 @@ void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const Orb
     for (int atom = 0; atom < molecule.atomCount(); ++atom) {
         const OrbitalModel::Atom& at = molecule.atoms[static_cast<std::size_t>(atom)];
         out << "sphere { " << vector(Vector3{at.x, at.y, at.z}) << ", " << number(framedAtomRadius(molecule, atom, scale))
-            << " pigment { color " << colour(cpkColour(molecule.symbolOf(atom))) << " } finish { AtomFinish } }\n";
+            << " pigment { color " << colour(cpkColour(molecule.symbolOf(atom))) << " } finish { AtomFinish } no_shadow }\n";
     }
     const double bondRadius = structureBondRadius * scale;
     for (const StickGeometry& stick : findSticks(molecule, settings)) {
@@ -123,9 +124,9 @@ void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const Orb
         const Vector3 to{b.x, b.y, b.z};
         const Vector3 middle{(from[0] + to[0]) / 2, (from[1] + to[1]) / 2, (from[2] + to[2]) / 2};
         out << "cylinder { " << vector(from) << ", " << vector(middle) << ", " << number(bondRadius)
-            << " pigment { color " << colour(cpkColour(molecule.symbolOf(stick.first))) << " } finish { AtomFinish } }\n";
+            << " pigment { color " << colour(cpkColour(molecule.symbolOf(stick.first))) << " } finish { AtomFinish } no_shadow }\n";
         out << "cylinder { " << vector(middle) << ", " << vector(to) << ", " << number(bondRadius)
-            << " pigment { color " << colour(cpkColour(molecule.symbolOf(stick.second))) << " } finish { AtomFinish } }\n";
+            << " pigment { color " << colour(cpkColour(molecule.symbolOf(stick.second))) << " } finish { AtomFinish } no_shadow }\n";
     }
 }
 

@@ -20,7 +20,7 @@ ViewFrame frameOwnView(const OrbitalModel& molecule, const OrbitalSurface& surfa
 // settings.picture's size: the lobes as two mesh2 objects with vertex normals,
 // in the lobe colours (translucent below opacity 1), the structure in CPK
 // colours when settings.showStructure, the camera of settings.picture (or,
-// without one, frameOwnView's), two lights that cast no shadows and a soft
+// without one, frameOwnView's), two lights, objects that cast no shadow and a soft
 // finish. Colours are written as linear light (the scene's assumed_gamma 1). Coordinates are grid units, right-handed.
 void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const OrbitalSurface& surface,
                       const ConversionSettings& settings);
