@@ -1,5 +1,7 @@
 #include "cli/StopSignals.h"
 
+#include "outputs/StopCleanup.h"
+
 #include <atomic>
 #include <csignal>
 
@@ -17,7 +19,9 @@ extern "C" void onStopSignal(int signalNumber)
     int expected = 0;
     if (stopSignal.compare_exchange_strong(expected, signalNumber))
         return;
-    // Asked twice: stop now, with the status the signal itself gives.
+    // Asked twice: stop now, with the status the signal itself gives, but
+    // end POV-Ray and remove the temporary files first.
+    cleanUpAfterStopSignal();
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
 }
