@@ -36,6 +36,11 @@ void installStopSignalHandlers()
     action.sa_flags = 0; // no SA_RESTART: a blocked read returns with EINTR
     for (const int signalNumber : {SIGINT, SIGTERM})
         ::sigaction(signalNumber, &action, nullptr);
+    // A closed terminal stops the run too (POV-Ray runs in a process group
+    // of its own and would not hear the hang-up), unless nohup ignores it.
+    struct sigaction hangUp {};
+    if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        ::sigaction(SIGHUP, &action, nullptr);
 }
 
 int receivedStopSignal()

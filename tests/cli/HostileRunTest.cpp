@@ -123,6 +123,7 @@ protected:
         argv.push_back(nullptr);
         const pid_t child = ::fork();
         if (child == 0) {
+            ::signal(SIGHUP, SIG_DFL); // as on a terminal, even when the tests run under nohup
             ::execv(ORBISCRIBE_CLI_PROGRAM, argv.data());
             ::_exit(127);
         }
@@ -221,13 +222,14 @@ TEST_F(HostileRunTest, AnObjAndItsMaterialsLandTogether)
     EXPECT_EQ(names(), (std::vector<std::string>{"x.mtl", "x.obj"}));
 }
 
-// A stop while POV-Ray renders reaches POV-Ray: one that ends on SIGTERM,
-// and one that ignores it and is killed. The render folder goes and the run
+// A stop while POV-Ray renders reaches POV-Ray (in a process group of its
+// own, so a closed terminal's SIGHUP stops the run too): one that ends on
+// SIGTERM, and one that ignores it and is killed. The render folder goes and the run
 // exits as the signal says.
 TEST_F(HostileRunTest, AStopDuringTheRenderEndsPovRay)
 {
     for (const char* body : {"exec sleep 1000\n", "trap '' TERM\nexec sleep 1000\n"}) {
-        for (const int signalNumber : {SIGTERM, SIGINT}) {
+        for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
             SCOPED_TRACE(std::string(body) + " " + std::to_string(signalNumber));
             fakePovRay(body);
             const pid_t child = start({formaldehyde, "--mo", "homo", "-q", "-o", path("h.png")});
