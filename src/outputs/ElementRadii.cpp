@@ -1,8 +1,10 @@
 #include "outputs/ElementRadii.h"
 
 #include "orbital/AtomicNumbers.h"
+#include "orbital/OrbitalModel.h"
 
 #include <array>
+#include <cmath>
 
 namespace orbiscribe {
 
@@ -37,6 +39,27 @@ double structureAtomRadius(std::string_view symbol)
                                 ? covalentRadii[static_cast<std::size_t>(number - 1)]
                                 : fallbackRadius;
     return 0.5 * covalent;
+}
+
+std::vector<std::pair<int, int>> structureBonds(const OrbitalModel& molecule, double scale)
+{
+    std::vector<std::pair<int, int>> bonds;
+    std::vector<double> covalent;
+    for (int atom = 0; atom < molecule.atomCount(); ++atom)
+        covalent.push_back(2.0 * structureAtomRadius(molecule.symbolOf(atom)));
+    for (int i = 0; i + 1 < molecule.atomCount(); ++i) {
+        const OrbitalModel::Atom& a = molecule.atoms[static_cast<std::size_t>(i)];
+        for (int j = i + 1; j < molecule.atomCount(); ++j) {
+            const OrbitalModel::Atom& b = molecule.atoms[static_cast<std::size_t>(j)];
+            const double dx = (double(b.x) - a.x) / scale;
+            const double dy = (double(b.y) - a.y) / scale;
+            const double dz = (double(b.z) - a.z) / scale;
+            const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (distance > 0.4 && distance <= covalent[std::size_t(i)] + covalent[std::size_t(j)] + 0.45)
+                bonds.emplace_back(i, j);
+        }
+    }
+    return bonds;
 }
 
 } // namespace orbiscribe

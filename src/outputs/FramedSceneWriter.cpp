@@ -117,16 +117,16 @@ void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const Orb
             << " pigment { color " << colour(cpkColour(molecule.symbolOf(atom))) << " } finish { AtomFinish } no_shadow }\n";
     }
     const double bondRadius = structureBondRadius * scale;
-    for (const StickGeometry& stick : findSticks(molecule, settings)) {
-        const OrbitalModel::Atom& a = molecule.atoms[static_cast<std::size_t>(stick.first)];
-        const OrbitalModel::Atom& b = molecule.atoms[static_cast<std::size_t>(stick.second)];
+    for (const auto& [first, second] : structureBonds(molecule, scale)) {
+        const OrbitalModel::Atom& a = molecule.atoms[static_cast<std::size_t>(first)];
+        const OrbitalModel::Atom& b = molecule.atoms[static_cast<std::size_t>(second)];
         const Vector3 from{a.x, a.y, a.z};
         const Vector3 to{b.x, b.y, b.z};
         const Vector3 middle{(from[0] + to[0]) / 2, (from[1] + to[1]) / 2, (from[2] + to[2]) / 2};
         out << "cylinder { " << vector(from) << ", " << vector(middle) << ", " << number(bondRadius)
-            << " pigment { color " << colour(cpkColour(molecule.symbolOf(stick.first))) << " } finish { AtomFinish } no_shadow }\n";
+            << " pigment { color " << colour(cpkColour(molecule.symbolOf(first))) << " } finish { AtomFinish } no_shadow }\n";
         out << "cylinder { " << vector(middle) << ", " << vector(to) << ", " << number(bondRadius)
-            << " pigment { color " << colour(cpkColour(molecule.symbolOf(stick.second))) << " } finish { AtomFinish } no_shadow }\n";
+            << " pigment { color " << colour(cpkColour(molecule.symbolOf(second))) << " } finish { AtomFinish } no_shadow }\n";
     }
 }
 

@@ -55,7 +55,7 @@ struct StructureLayout {
 LobeMesh unitSphere();
 LobeMesh unitCylinder();
 
-// The balls and sticks of the pictures' model (the classic bond rule, balls
+// The balls and sticks of the pictures' model (structureBonds, balls
 // of structureAtomRadius, sticks of structureBondRadius), in Angstrom, for a
 // model already scaled to grid units.
 StructureLayout layoutStructure(const OrbitalModel& molecule, const ConversionSettings& settings);

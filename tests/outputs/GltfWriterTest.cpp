@@ -53,7 +53,9 @@ TEST(GltfWriterTest, LobesStructureAndDescriptionComeBack)
     EXPECT_EQ(meshes["positive"]->primitives[0].material != meshes["negative"]->primitives[0].material, true);
     EXPECT_TRUE(meshes.count("ball O") && meshes.count("ball H") && meshes.count("stick O") && meshes.count("stick H"));
 
-    // Three atoms; the bond rule of 1.6 Angstrom joins O-H twice and H-H once.
+    // Three atoms; bonds up to the covalent radii plus 0.45 Angstrom join O-H
+    // (0.95 Angstrom, at most 0.66 + 0.31 + 0.45) twice, and not the
+    // hydrogens (1.5 Angstrom apart, more than 0.31 + 0.31 + 0.45).
     int atomNodes = 0;
     int halfSticks = 0;
     for (const tinygltf::Node& node : read.nodes) {
@@ -61,7 +63,7 @@ TEST(GltfWriterTest, LobesStructureAndDescriptionComeBack)
         halfSticks += node.name.rfind("bond ", 0) == 0;
     }
     EXPECT_EQ(atomNodes, 3);
-    EXPECT_EQ(halfSticks, 6);
+    EXPECT_EQ(halfSticks, 4);
     // Balls of half the covalent radius (O 0.66, H 0.31 Angstrom), sticks of
     // 0.08 Angstrom, thinner than any ball.
     for (const tinygltf::Node& node : read.nodes) {
