@@ -332,7 +332,7 @@ OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], 
     // Among float subnormals half an ulp is 2^-150 whatever the sum, which
     // no relative allowance covers: each addition may add that much more.
     const double rounding =
-        (parts * (additions + 8) * std::ldexp(1.0, -23) + (additions + 8) * subnormalRounding) * (1.0 + 1e-9);
+        (parts * (additions + 8) * std::ldexp(1.0, -23) + additions * subnormalRounding) * (1.0 + 1e-9);
     const double magnitude = (whole + rounding) * (1.0 + 1e-9);
     if (!std::isnan(magnitude))
         result.magnitude = magnitude;
