@@ -24,13 +24,14 @@ cmake --build build/o3 -j "$jobs" --target surface_tests orbiscribe-cli
 build/o3/tests/surface/surface_tests
 tests/corpus/classic-corpus.sh "$PWD/build/o3/src/cli/orbiscribe-cli"
 o3work="$(mktemp -d)"
-for kind in obj ply pov; do
+mkdir "$o3work/tests" "$o3work/o3"
+for kind in obj ply glb pov; do
   for level in tests o3; do
     "build/$level/src/cli/orbiscribe-cli" tests/data/benzene.mno --mo homo --scale 6 --surface smooth --quiet \
-      -o "$o3work/benzene-$level.$kind"
+      -o "$o3work/$level/benzene.$kind"
   done
-  cmp "$o3work/benzene-tests.$kind" "$o3work/benzene-o3.$kind"
 done
+diff -r "$o3work/tests" "$o3work/o3"
 rm -rf "$o3work"
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
