@@ -87,8 +87,11 @@ struct Landmarks {
     std::optional<LineCursor> plain, alpha, beta;
     Preamble beforePlain, beforeAlpha;
     bool mozyme = false;        // the keyword echo at the top: " *  MOZYME     - USE LOCALIZED M.O.s ..."
-    bool outputKeyword = false; // " *  OUTPUT ..."
-    bool localized = false;     // a section of localized orbitals
+    bool outputKeyword = false;  // " *  OUTPUT ..."
+    bool vectorsKeyword = false; // " *  VECTORS ..."
+    bool localized = false;      // a section of localized orbitals
+    bool jobEnded = false;       // "* JOB ENDED NORMALLY *"
+    std::size_t lineCount = 0;
 };
 
 // "NO. OF FILLED LEVELS    =         15" and the like: the count is the last word.
@@ -124,7 +127,8 @@ Landmarks findLandmarks(std::string_view text)
 {
     Landmarks found;
     Preamble running;
-    for (LineCursor line(text); !line.atEnd(); ++line) {
+    LineCursor line(text);
+    for (; !line.atEnd(); ++line) {
         const std::string_view content = trimmed(line.line());
         if (content.empty())
             continue;
@@ -132,6 +136,8 @@ Landmarks findLandmarks(std::string_view text)
             const std::string_view keyword = firstWord(content.substr(1));
             found.mozyme = found.mozyme || keyword == "MOZYME";
             found.outputKeyword = found.outputKeyword || keyword == "OUTPUT";
+            found.vectorsKeyword = found.vectorsKeyword || keyword == "VECTORS";
+            found.jobEnded = found.jobEnded || content == "* JOB ENDED NORMALLY *";
         }
         if (content == "EIGENVECTORS") {
             found.plain = line;
@@ -149,6 +155,7 @@ Landmarks findLandmarks(std::string_view text)
             readCountLine(content, running);
         }
     }
+    found.lineCount = line.number();
     return found;
 }
 
@@ -174,6 +181,15 @@ bool OutReader::explainMissingVectors(const Landmarks& landmarks)
     if (landmarks.mozyme || landmarks.localized)
         return fail("this MOZYME run holds localized orbitals, not the eigenvectors this program draws; "
                     "rerun MOPAC without MOZYME, with the keywords VECTORS ALLVEC.");
+    // The run asked for the eigenvectors: the file stops before them.
+    if (landmarks.vectorsKeyword) {
+        if (!landmarks.jobEnded)
+            return failAt(landmarks.lineCount == 0 ? 0 : landmarks.lineCount - 1,
+                          "the file ends here, before the eigenvectors its keyword VECTORS asked for; "
+                          "it is cut or incomplete (a run still going, a full disk, a partial copy).");
+        return fail("no eigenvectors in this file, though its keyword VECTORS asked for them; "
+                    "look for the error MOPAC reports in it.");
+    }
     return fail("no eigenvectors in this file; rerun MOPAC with the keywords VECTORS ALLVEC, "
                 "or open the .aux file of a run with AUX(MOS=99999).");
 }
