@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <unistd.h>
@@ -19,13 +20,18 @@ public:
     void showWarning(const std::string&) override {}
 };
 
+// A file name of this process's own in the temporary folder, with `ending`.
+inline std::string scratchPath(const std::string& ending)
+{
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder && *folder ? folder : "/tmp") + "/orbiscribe-fuzz-" + std::to_string(::getpid()) +
+           ending;
+}
+
 // One file per process, rewritten for every input.
 inline const std::string& writeInputFile(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string path = [] {
-        const char* folder = std::getenv("TMPDIR");
-        return std::string(folder && *folder ? folder : "/tmp") + "/orbiscribe-fuzz-" + std::to_string(::getpid());
-    }();
+    static const std::string path = scratchPath("");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file) {
         if (size > 0)

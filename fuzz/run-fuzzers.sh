@@ -33,6 +33,7 @@ for harness in classic_reader parameter_file frontier_lookup conversion mopac_ou
   mkdir -p "$work/$harness/corpus" "$work/$harness/findings"
   echo "== fuzz_$harness for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+  LSAN_OPTIONS=suppressions="$here/../tests/lsan-suppressions.txt" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -dict="$(dictionary_of "$harness")" -artifact_prefix="$work/$harness/findings/" \

@@ -22,6 +22,7 @@
 #include <charconv>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <variant>
 
 namespace orbiscribe {
@@ -177,7 +178,7 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     return runConversion(settings, host, nullptr);
 }
 
-ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& host, const InputDocument* input)
+static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& host, const InputDocument* input)
 {
     host.setCalculateEnabled(false);
 
@@ -306,6 +307,20 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
         host.showWarning(warning);
     host.setCalculateEnabled(true);
     return ConversionOutcome::Done;
+}
+
+ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& host, const InputDocument* input)
+{
+    // Said like any other failure, once the model and the files are released.
+    try {
+        return convert(settings, host, input);
+    } catch (const std::bad_alloc&) {
+        host.showError("There is not enough memory to draw orbital " + std::to_string(settings.moNumber) + " of " +
+                       host.inputFileName() + " at scale " + std::to_string(settings.scale) + ".");
+        host.setProgress(0);
+        host.setCalculateEnabled(true);
+        return ConversionOutcome::Failed;
+    }
 }
 
 } // namespace orbiscribe

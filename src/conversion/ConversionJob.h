@@ -30,9 +30,8 @@ enum class ConversionOutcome {
 };
 
 // One conversion from the chosen MOPAC output to the closed scene file.
-// Every failure is reported through `host`; only settings.inputChosen and
-// settings.outputChosen are changed. Exceptions (memory exhausted) pass
-// through after the molecule and the file have been released.
+// Every failure is reported through `host`, memory running out too; only
+// settings.inputChosen and settings.outputChosen are changed.
 ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& host);
 // The same with the input already read (the command line reads it once to
 // find the HOMO); null reads host.inputFileName().

@@ -8,6 +8,7 @@
 #include "molecule/Molecule.h"
 
 #include <memory>
+#include <new>
 #include <sstream>
 
 namespace orbiscribe {
@@ -18,7 +19,9 @@ constexpr const char* classicInputError = "Input file error.";
 
 } // namespace
 
-InputDocument openInputDocument(const std::string& path)
+namespace {
+
+InputDocument readInputDocument(const std::string& path)
 {
     InputDocument document;
     document.path = path;
@@ -39,6 +42,23 @@ InputDocument openInputDocument(const std::string& path)
     else
         document.parseError = std::get<std::string>(parsed);
     return document;
+}
+
+} // namespace
+
+InputDocument openInputDocument(const std::string& path)
+{
+    // The readers take memory in proportion to the file; what is left over
+    // may still be too little for a large one under a memory limit.
+    try {
+        return readInputDocument(path);
+    } catch (const std::bad_alloc&) {
+        InputDocument document;
+        document.path = path;
+        document.readError = "There is not enough memory to read " + path + ".";
+        document.readProblem = InputFileProblem::OutOfMemory;
+        return document;
+    }
 }
 
 FrontierLookup lookUpFrontierOrbital(const InputDocument& document, FrontierOrbital which, Spin spin)
@@ -85,7 +105,7 @@ std::variant<OrbitalModel, std::string> loadOrbitalModel(const InputDocument& do
         if (!table->loadFile(parameters.path, &refusal))
             return refusal.empty() ? "Cannot read the parameter file " + parameters.path + "." : refusal;
     }
-    return buildOrbitalModel(*document.modern, document.path, moNumber, spin, table ? &*table : nullptr);
+    return buildOrbitalModel(*document.modern, document.path, moNumber, spin, table ? &*table : nullptr, &warnings);
 }
 
 } // namespace orbiscribe

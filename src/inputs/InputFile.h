@@ -16,6 +16,7 @@ enum class InputFileProblem {
     TooLarge,      // more than the limit
     BinaryContent, // a NUL byte
     ReadError,     // the system refused a read, or a signal interrupted it
+    OutOfMemory,   // the file, or what its reader makes of it, does not fit in memory
 };
 
 struct InputFileText {

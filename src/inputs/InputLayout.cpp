@@ -2,7 +2,7 @@
 
 #include "inputs/TextLines.h"
 
-#include <cctype>
+#include <optional>
 
 namespace orbiscribe {
 
@@ -44,10 +44,8 @@ bool startsWith(std::string_view text, std::string_view prefix)
 
 InputLayout detectInputLayout(std::string_view text)
 {
-    const std::vector<std::string_view> lines = splitLines(text);
-
-    for (std::string_view line : lines) {
-        std::string_view content = trimmed(line);
+    for (LineCursor line(text); !line.atEnd(); ++line) {
+        std::string_view content = trimmed(line.line());
         if (content.empty())
             continue;
         if (content == "START OF MOPAC PROGRAM" || content == "START OF MOPAC FILE")
@@ -56,26 +54,28 @@ InputLayout detectInputLayout(std::string_view text)
     }
 
     bool banner = false;
-    std::size_t lastTitle = lines.size();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
-        if (startsWith(line, " MOPAC_VERSION=") || startsWith(line, " AO_ATOMINDEX["))
+    std::optional<LineCursor> lastTitle;
+    for (LineCursor line(text); !line.atEnd(); ++line) {
+        if (startsWith(line.line(), " MOPAC_VERSION=") || startsWith(line.line(), " AO_ATOMINDEX["))
             return InputLayout::MopacAux;
-        if (isEigenvectorTitle(trimmed(line)))
-            lastTitle = i;
-        if (!banner && hasModernBanner(line))
+        if (isEigenvectorTitle(trimmed(line.line())))
+            lastTitle = line;
+        if (!banner && hasModernBanner(line.line()))
             banner = true;
     }
 
-    for (std::size_t i = lastTitle + 1; i < lines.size(); ++i) {
-        std::string_view content = trimmed(lines[i]);
-        if (content.empty())
-            continue;
-        if (startsWith(content, "ROOT NO."))
-            return InputLayout::Classic;
-        if (startsWith(content, "Root No."))
-            return InputLayout::MopacOut;
-        break;
+    if (lastTitle) {
+        LineCursor line = *lastTitle;
+        for (++line; !line.atEnd(); ++line) {
+            std::string_view content = trimmed(line.line());
+            if (content.empty())
+                continue;
+            if (startsWith(content, "ROOT NO."))
+                return InputLayout::Classic;
+            if (startsWith(content, "Root No."))
+                return InputLayout::MopacOut;
+            break;
+        }
     }
     return banner ? InputLayout::MopacOut : InputLayout::Classic;
 }

@@ -1,11 +1,13 @@
 #include "inputs/ModernOrbitalModel.h"
 
 #include "molecule/BasisParameters.h"
+#include "molecule/WarningSink.h"
 #include "orbital/ExponentTable.h"
 #include "orbital/SlaterNormalisation.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -52,13 +54,49 @@ std::string orbitalWindowError(const MopacOrbitals& file, const std::string& fil
 struct ShellSource {
     int principalQuantumNumber = 0;
     double zetaPerBohr = 0.0;
+    bool fromFile = false;
+};
+
+constexpr const char* shellNames[] = {"s", "p", "d"};
+
+// Six (or `digits`) significant digits, locale-free.
+std::string exponentText(double value, int digits = 6)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+    return std::string(text, result.ptr);
+}
+
+// The exponents a file may bring without a warning, per bohr. The built-in
+// tables span every method and element MOPAC parametrises (0.43 to 7.0 per
+// bohr); a factor of two either side leaves room for parameters of the
+// user's own (MOPAC's EXTERNAL=) and still catches a damaged number. One
+// outside makes a function far too diffuse or too tight for any molecule.
+struct PlausibleExponents {
+    double smallest = 0.0;
+    double largest = 0.0;
+};
+
+const PlausibleExponents& plausibleExponents()
+{
+    static const PlausibleExponents range = [] {
+        const ExponentRange table = builtInExponentRange();
+        return PlausibleExponents{table.smallest / 2.0, table.largest * 2.0};
+    }();
+    return range;
+}
+
+// The first exponent a file brings outside the plausible range, and how many.
+struct ExponentWarning {
+    std::string first;
+    int count = 0;
 };
 
 } // namespace
 
 std::variant<OrbitalModel, std::string> buildOrbitalModel(const MopacOrbitals& file, const std::string& fileName,
                                                          int moNumber, Spin spin,
-                                                         const BasisParameters* parameters)
+                                                         const BasisParameters* parameters, WarningSink* warnings)
 {
     if (spin == Spin::Beta && !file.unrestricted)
         return "--spin beta: " + fileName + " has no separate spin sets (it is not a UHF run)";
@@ -97,6 +135,7 @@ std::variant<OrbitalModel, std::string> buildOrbitalModel(const MopacOrbitals& f
     }
 
     const std::string method = file.method.empty() ? std::string("an unnamed method") : file.method;
+    ExponentWarning exponentWarning;
     for (std::size_t i = 0; i < file.atoms.size(); ++i) {
         const MopacOrbitals::Atom& source = file.atoms[i];
         const AtomFunctions& f = functions[i];
@@ -159,7 +198,7 @@ std::variant<OrbitalModel, std::string> buildOrbitalModel(const MopacOrbitals& f
                 if (ao >= 0 && file.basis[static_cast<std::size_t>(ao)].zetaPerBohr > 0.0 &&
                     file.basis[static_cast<std::size_t>(ao)].principalQuantumNumber > 0) {
                     fromFile = ShellSource{file.basis[static_cast<std::size_t>(ao)].principalQuantumNumber,
-                                           file.basis[static_cast<std::size_t>(ao)].zetaPerBohr};
+                                           file.basis[static_cast<std::size_t>(ao)].zetaPerBohr, true};
                     break;
                 }
             }
@@ -170,11 +209,29 @@ std::variant<OrbitalModel, std::string> buildOrbitalModel(const MopacOrbitals& f
             else if (fromFile)
                 shellSources[l] = fromFile;
             else {
-                constexpr const char* shellNames[] = {"s", "p", "d"};
                 return "No Slater exponent for the " + std::string(shellNames[l]) + " shell of " + source.symbol +
                        " under " + method + " (" + fileName + "); give them with --parameters";
             }
         }
+
+        const PlausibleExponents& plausible = plausibleExponents();
+        for (std::size_t l = 0; l < 3; ++l) {
+            const std::optional<ShellSource>& shell = shellSources[l];
+            if (!shell || !shell->fromFile ||
+                (shell->zetaPerBohr >= plausible.smallest && shell->zetaPerBohr <= plausible.largest))
+                continue;
+            if (exponentWarning.count++ == 0)
+                exponentWarning.first = "the " + std::string(shellNames[l]) + " exponent " +
+                                        exponentText(shell->zetaPerBohr) + " per bohr of atom " +
+                                        std::to_string(i + 1) + " (" + source.symbol + ")";
+        }
+        // A function whose factors are no finite float would make every
+        // value near the atom infinite or NaN.
+        const auto unusable = [&](std::size_t l) {
+            return fileName + ": the " + shellNames[l] + " exponent " + exponentText(shellSources[l]->zetaPerBohr) +
+                   " per bohr of atom " + std::to_string(i + 1) + " (" + source.symbol +
+                   ") is too large to evaluate the orbital with";
+        };
 
         // The classic shells keep the classic model's numbers and evaluation.
         const auto classicShell = [&](std::size_t l, int n) {
@@ -185,6 +242,8 @@ std::variant<OrbitalModel, std::string> buildOrbitalModel(const MopacOrbitals& f
             atom.kind = OrbitalModel::AtomKind::ClassicS;
             atom.normS = classicNorm1s(zeta);
             atom.zetaS = classicZetaPerAngstrom(zeta);
+            if (!std::isfinite(atom.normS) || !std::isfinite(atom.zetaS))
+                return unusable(0);
             atom.coefS = coefficient(AngularType::S);
             model.atoms.push_back(atom);
             continue;
@@ -197,6 +256,10 @@ std::variant<OrbitalModel, std::string> buildOrbitalModel(const MopacOrbitals& f
             atom.normP = classicNorm2pPerAngstrom(zetaP);
             atom.zetaS = classicZetaPerAngstrom(zetaS);
             atom.zetaP = classicZetaPerAngstrom(zetaP);
+            if (!std::isfinite(atom.normS) || !std::isfinite(atom.zetaS))
+                return unusable(0);
+            if (!std::isfinite(atom.normP) || !std::isfinite(atom.zetaP))
+                return unusable(1);
             atom.coefS = coefficient(AngularType::S);
             atom.coefPx = coefficient(AngularType::Px);
             atom.coefPy = coefficient(AngularType::Py);
@@ -220,6 +283,8 @@ std::variant<OrbitalModel, std::string> buildOrbitalModel(const MopacOrbitals& f
             modelShell.zeta = static_cast<float>(shell.zetaPerBohr / a0);
             modelShell.norm = generalSlaterNorm(shell.principalQuantumNumber, static_cast<int>(l), shell.zetaPerBohr) /
                               std::pow(a0, shell.principalQuantumNumber - 1);
+            if (!std::isfinite(modelShell.zeta) || !std::isfinite(static_cast<float>(modelShell.norm)))
+                return unusable(l);
             modelShell.firstCoefficient = static_cast<std::uint32_t>(model.coefficients.size());
             const int count = 2 * static_cast<int>(l) + 1;
             for (int k = 0; k < count; ++k)
@@ -228,6 +293,16 @@ std::variant<OrbitalModel, std::string> buildOrbitalModel(const MopacOrbitals& f
             ++atom.shellCount;
         }
         model.atoms.push_back(atom);
+    }
+    if (warnings && exponentWarning.count > 0) {
+        const PlausibleExponents& plausible = plausibleExponents();
+        std::string others;
+        if (exponentWarning.count > 1)
+            others = " (and " + std::to_string(exponentWarning.count - 1) + " more)";
+        warnings->showWarning(fileName + " gives " + exponentWarning.first + others + ", outside " +
+                              exponentText(plausible.smallest, 2) + " to " + exponentText(plausible.largest, 2) +
+                              " per bohr (half the smallest and twice the largest exponent of any method); the "
+                              "orbital may be drawn wrongly.");
     }
     return model;
 }

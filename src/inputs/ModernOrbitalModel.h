@@ -9,6 +9,7 @@
 namespace orbiscribe {
 
 class BasisParameters;
+class WarningSink;
 
 // The general model of orbital `moNumber` (absolute) of the chosen spin set
 // of a MOPAC 2016+ file, in Angstrom (not yet scaled).
@@ -21,9 +22,13 @@ class BasisParameters;
 // no entry. Without parameters the element table holds H, C, N, O first,
 // then the molecule's other elements in order of first appearance.
 //
-// The error names the file, the orbital, the element or the method at fault.
+// An exponent the file brings itself that lies far outside those of every
+// method is used, with a warning to `warnings`; one too large to evaluate is
+// refused. The error names the file, the orbital, the element or the method
+// at fault.
 std::variant<OrbitalModel, std::string> buildOrbitalModel(const MopacOrbitals& file, const std::string& fileName,
                                                          int moNumber, Spin spin,
-                                                         const BasisParameters* parameters);
+                                                         const BasisParameters* parameters,
+                                                         WarningSink* warnings = nullptr);
 
 } // namespace orbiscribe

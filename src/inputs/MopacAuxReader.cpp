@@ -1,9 +1,10 @@
 #include "inputs/MopacAuxReader.h"
 
 #include "inputs/FortranNumbers.h"
-#include "inputs/TextLines.h"
+#include "inputs/LineReader.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,19 +24,19 @@ struct AuxKey {
     std::string_view head;             // as written before '=': "EIGENVECTORS[0900]"
     std::optional<std::int64_t> count; // arrays only
     std::string_view value;            // the text after '='
-    std::size_t line = 0;
+    LineCursor at;                     // the key's line
+    std::size_t line() const { return at.number(); }
 };
 
-std::optional<AuxKey> parseKeyLine(std::string_view line, std::size_t index)
+std::optional<AuxKey> parseKeyLine(const LineCursor& at)
 {
+    const std::string_view line = at.line();
     if (line.size() < 3 || line[0] != ' ' || !(line[1] >= 'A' && line[1] <= 'Z'))
         return std::nullopt;
     std::size_t i = 1;
     while (i < line.size() && isKeyCharacter(line[i]))
         ++i;
-    AuxKey key;
-    key.name = line.substr(1, i - 1);
-    key.line = index;
+    AuxKey key{line.substr(1, i - 1), {}, std::nullopt, {}, at};
     if (i < line.size() && line[i] == ':') { // units, which may hold blanks
         while (i < line.size() && line[i] != '[' && line[i] != '=')
             ++i;
@@ -58,119 +59,159 @@ std::optional<AuxKey> parseKeyLine(std::string_view line, std::size_t index)
 
 constexpr std::array<std::string_view, 9> symTypes = {"S", "PX", "PY", "PZ", "X2", "XZ", "Z2", "YZ", "XY"};
 
-struct Word {
-    std::string_view text;
-    std::size_t line = 0;
+// The keys this reader looks at; of each only the last one written counts.
+constexpr std::array<std::string_view, 24> keyNames = {
+    "METHOD", "TITLE", "ATOM_EL", "ATOM_X_OPT", "AO_ATOMINDEX", "ATOM_SYMTYPE", "AO_ZETA", "ATOM_PQN",
+    "MO_COEFFICIENTS", "MO_INDICES", "NUM_ALPHA_ELECTRONS", "NUM_BETA_ELECTRONS",
+    "EIGENVECTORS", "SET_OF_MOS", "EIGENVALUES", "MOLECULAR_ORBITAL_OCCUPANCIES",
+    "ALPHA_EIGENVECTORS", "SET_OF_ALPHA_MOS", "ALPHA_EIGENVALUES", "ALPHA_MOLECULAR_ORBITAL_OCCUPANCIES",
+    "BETA_EIGENVECTORS", "SET_OF_BETA_MOS", "BETA_EIGENVALUES", "BETA_MOLECULAR_ORBITAL_OCCUPANCIES",
 };
 
-class AuxReader {
+// The keys of each orbital set: RHF, alpha, beta.
+struct SetKeys {
+    std::string_view vectors, window, energies, occupancies;
+};
+constexpr std::array<SetKeys, 3> setKeys = {{
+    {"EIGENVECTORS", "SET_OF_MOS", "EIGENVALUES", "MOLECULAR_ORBITAL_OCCUPANCIES"},
+    {"ALPHA_EIGENVECTORS", "SET_OF_ALPHA_MOS", "ALPHA_EIGENVALUES", "ALPHA_MOLECULAR_ORBITAL_OCCUPANCIES"},
+    {"BETA_EIGENVECTORS", "SET_OF_BETA_MOS", "BETA_EIGENVALUES", "BETA_MOLECULAR_ORBITAL_OCCUPANCIES"},
+}};
+constexpr std::size_t rhfSet = 0, alphaSet = 1, betaSet = 2;
+
+constexpr std::size_t keyIndex(std::string_view name)
+{
+    std::size_t i = 0;
+    while (i < keyNames.size() && keyNames[i] != name)
+        ++i;
+    return i;
+}
+
+class AuxReader : LineReader {
 public:
-    AuxReader(std::string_view text, const std::string& fileName)
-        : text_(text), lines_(splitLines(text)), fileName_(fileName)
-    {
-    }
+    AuxReader(std::string_view text, const std::string& fileName) : LineReader(text, fileName) {}
 
     std::variant<MopacOrbitals, std::string> read();
 
 private:
-    bool failAt(std::size_t line, const std::string& what)
-    {
-        error_ = fileName_ + ", line " + std::to_string(line + 1) + ": " + what;
-        return false;
-    }
-    bool fail(const std::string& what)
-    {
-        error_ = fileName_ + ": " + what;
-        return false;
-    }
+    void record(const AuxKey& key);
+    const AuxKey* last(std::string_view name) const;
 
-    const AuxKey* last(std::string_view name, std::size_t before = static_cast<std::size_t>(-1)) const;
-    bool readWords(const AuxKey& key, std::vector<Word>& words);
-    bool readReals(const AuxKey& key, std::vector<double>& values);
+    template <typename Visit>
+    bool walkWords(const AuxKey& key, std::size_t count, Visit&& visit) const;
+    template <typename Take>
+    bool readWords(const AuxKey& key, Take&& take);
+    bool readReals(const AuxKey& key, std::vector<double>& values, bool coefficients = false);
     bool readIntegers(const AuxKey& key, std::vector<std::int64_t>& values);
     bool readCount(std::string_view name, std::optional<int>& count);
 
     bool readAtoms();
     bool readBasis();
-    bool readSet(std::string_view prefix, MopacOrbitals::OrbitalSet& set);
+    bool readSet(std::size_t setIndex, MopacOrbitals::OrbitalSet& set);
 
-    std::string_view text_;
-    std::vector<std::string_view> lines_;
-    const std::string& fileName_;
-    std::string error_;
-    std::vector<AuxKey> keys_;
+    std::array<std::optional<AuxKey>, keyNames.size()> keys_;
+    // The window (SET_OF_..._MOS) of each set as it stood at the set's last vectors.
+    std::array<std::optional<AuxKey>, setKeys.size()> windows_;
     MopacOrbitals result_;
 };
 
-const AuxKey* AuxReader::last(std::string_view name, std::size_t before) const
+void AuxReader::record(const AuxKey& key)
 {
-    const AuxKey* found = nullptr;
-    for (const AuxKey& key : keys_)
-        if (key.name == name && key.line < before)
-            found = &key;
-    return found;
+    const std::size_t index = keyIndex(key.name);
+    if (index == keyNames.size())
+        return;
+    keys_[index] = key;
+    for (std::size_t set = 0; set < setKeys.size(); ++set)
+        if (key.name == setKeys[set].vectors)
+            windows_[set] = keys_[keyIndex(setKeys[set].window)];
 }
 
-// The words of an array: after '=' on the key line, then on the lines that
-// follow, leaving out comment lines, up to the count in brackets.
-bool AuxReader::readWords(const AuxKey& key, std::vector<Word>& words)
+const AuxKey* AuxReader::last(std::string_view name) const
+{
+    const std::size_t index = keyIndex(name);
+    return index < keys_.size() && keys_[index] ? &*keys_[index] : nullptr;
+}
+
+// Calls `visit(word, line)` for the words of an array: after '=' on the key
+// line, then on the lines that follow, leaving out comment lines, a line at
+// a time until `count` words are seen, a key line or the end. False when
+// `visit` stopped the walk.
+template <typename Visit>
+bool AuxReader::walkWords(const AuxKey& key, std::size_t count, Visit&& visit) const
+{
+    std::size_t seen = 0;
+    const auto visitWords = [&](std::string_view text, std::size_t line) {
+        return forEachWord(text, [&](std::string_view word) {
+            ++seen;
+            return visit(word, line);
+        });
+    };
+    if (!visitWords(key.value, key.line()))
+        return false;
+    LineCursor line = key.at;
+    for (++line; !line.atEnd() && seen < count; ++line) {
+        std::string_view content = trimmed(line.line());
+        if (content.substr(0, 1) == "#")
+            continue;
+        if (parseKeyLine(line) || content == "END OF MOPAC FILE" || content == "END OF MOPAC PROGRAM")
+            break;
+        if (!visitWords(content, line.number()))
+            return false;
+    }
+    return true;
+}
+
+// Hands `take(word, line)` the words of an array, once the array is known to
+// hold exactly the count in its brackets. Nothing is stored on the way.
+template <typename Take>
+bool AuxReader::readWords(const AuxKey& key, Take&& take)
 {
     const std::string label(key.head);
     // Every word takes at least two characters of the text; a count beyond
     // that is a claim the file cannot keep.
     if (!key.count || *key.count < 0 || static_cast<std::uint64_t>(*key.count) > text_.size() / 2 + 1)
-        return failAt(key.line, label + " claims more values than this file can hold.");
+        return failAt(key.line(), label + " claims more values than this file can hold.");
     const std::size_t count = static_cast<std::size_t>(*key.count);
-    words.clear();
-    for (std::string_view word : splitWords(key.value))
-        words.push_back({word, key.line});
-    for (std::size_t i = key.line + 1; i < lines_.size() && words.size() < count; ++i) {
-        std::string_view content = trimmed(lines_[i]);
-        if (content.substr(0, 1) == "#")
-            continue;
-        if (parseKeyLine(lines_[i], i) || content == "END OF MOPAC FILE" || content == "END OF MOPAC PROGRAM")
-            break;
-        for (std::string_view word : splitWords(content))
-            words.push_back({word, i});
-    }
-    if (words.size() < count)
-        return failAt(key.line, label + " holds " + std::to_string(words.size()) + " of its " +
-                                    std::to_string(count) + " values.");
-    if (words.size() > count)
-        return failAt(words[count].line, label + " holds more values than its count.");
-    return true;
+    std::size_t seen = 0;
+    std::size_t lineBeyond = 0;
+    walkWords(key, count, [&](std::string_view, std::size_t line) {
+        if (seen++ == count)
+            lineBeyond = line;
+        return true;
+    });
+    if (seen < count)
+        return failAt(key.line(), label + " holds " + std::to_string(seen) + " of its " + std::to_string(count) +
+                                      " values.");
+    if (seen > count)
+        return failAt(lineBeyond, label + " holds more values than its count.");
+    return walkWords(key, count, take);
 }
 
-bool AuxReader::readReals(const AuxKey& key, std::vector<double>& values)
+bool AuxReader::readReals(const AuxKey& key, std::vector<double>& values, bool coefficients)
 {
-    std::vector<Word> words;
-    if (!readWords(key, words))
-        return false;
     values.clear();
-    for (const Word& word : words) {
-        std::optional<double> value = parseFortranReal(word.text);
+    return readWords(key, [&](std::string_view word, std::size_t line) {
+        std::optional<double> value = parseFortranReal(word);
         if (!value)
-            return failAt(word.line, "'" + std::string(word.text) + "' in " + std::string(key.name) +
-                                         " is not a number.");
+            return failAt(line, "'" + std::string(word) + "' in " + std::string(key.name) + " is not a number.");
+        if (coefficients && !checkCoefficient(*value, word, line))
+            return false;
         values.push_back(*value);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool AuxReader::readIntegers(const AuxKey& key, std::vector<std::int64_t>& values)
 {
-    std::vector<Word> words;
-    if (!readWords(key, words))
-        return false;
     values.clear();
-    for (const Word& word : words) {
-        std::optional<std::int64_t> value = parseFortranInteger(word.text);
+    return readWords(key, [&](std::string_view word, std::size_t line) {
+        std::optional<std::int64_t> value = parseFortranInteger(word);
         if (!value)
-            return failAt(word.line, "'" + std::string(word.text) + "' in " + std::string(key.name) +
-                                         " is not a whole number.");
+            return failAt(line, "'" + std::string(word) + "' in " + std::string(key.name) +
+                                    " is not a whole number.");
         values.push_back(*value);
-    }
-    return true;
+        return true;
+    });
 }
 
 // A scalar count such as " NUM_ALPHA_ELECTRONS=18"; absent leaves it empty.
@@ -179,12 +220,18 @@ bool AuxReader::readCount(std::string_view name, std::optional<int>& count)
     const AuxKey* key = last(name);
     if (!key)
         return true;
-    std::vector<std::string_view> words = splitWords(key->value);
-    std::optional<std::int64_t> value = words.size() == 1 ? parseFortranInteger(words[0]) : std::nullopt;
+    std::array<std::string_view, 1> words;
+    std::optional<std::int64_t> value =
+        leadingWords(key->value, words) == 1 ? parseFortranInteger(words[0]) : std::nullopt;
     if (!value || *value < 0 || *value > 10000000)
-        return failAt(key->line, std::string(name) + " is not a count.");
+        return failAt(key->line(), std::string(name) + " is not a count.");
     count = static_cast<int>(*value);
     return true;
+}
+
+bool isAuxElementSymbol(std::string_view s)
+{
+    return s.size() <= 2 && s[0] >= 'A' && s[0] <= 'Z' && (s.size() == 1 || (s[1] >= 'a' && s[1] <= 'z'));
 }
 
 bool AuxReader::readAtoms()
@@ -192,31 +239,33 @@ bool AuxReader::readAtoms()
     const AuxKey* elements = last("ATOM_EL");
     if (!elements)
         return fail("no ATOM_EL (the atoms) in this file.");
-    std::vector<Word> symbols;
-    if (!readWords(*elements, symbols))
+    // The symbols are checked first and kept only once the geometry holds
+    // their coordinates, so that a long list alone takes no memory.
+    std::size_t atomCount = 0;
+    const bool symbolsRead = readWords(*elements, [&](std::string_view symbol, std::size_t line) {
+        ++atomCount;
+        return isAuxElementSymbol(symbol) ||
+               failAt(line, "'" + std::string(symbol) + "' in ATOM_EL is not an element symbol.");
+    });
+    if (!symbolsRead)
         return false;
-    if (symbols.empty())
-        return failAt(elements->line, "ATOM_EL lists no atoms.");
-    for (const Word& symbol : symbols) {
-        std::string_view s = symbol.text;
-        if (s.size() > 2 || !(s[0] >= 'A' && s[0] <= 'Z') || (s.size() == 2 && !(s[1] >= 'a' && s[1] <= 'z')))
-            return failAt(symbol.line, "'" + std::string(s) + "' in ATOM_EL is not an element symbol.");
-        result_.atoms.push_back({std::string(s), 0.0, 0.0, 0.0});
-    }
+    if (atomCount == 0)
+        return failAt(elements->line(), "ATOM_EL lists no atoms.");
     const AuxKey* geometry = last("ATOM_X_OPT");
     if (!geometry)
         return fail("no final geometry (ATOM_X_OPT) in this file; is it complete?");
     std::vector<double> xyz;
     if (!readReals(*geometry, xyz))
         return false;
-    if (xyz.size() != 3 * result_.atoms.size())
-        return failAt(geometry->line, "ATOM_X_OPT holds " + std::to_string(xyz.size()) + " coordinates for " +
-                                          std::to_string(result_.atoms.size()) + " atoms.");
-    for (std::size_t a = 0; a < result_.atoms.size(); ++a) {
-        result_.atoms[a].x = xyz[3 * a];
-        result_.atoms[a].y = xyz[3 * a + 1];
-        result_.atoms[a].z = xyz[3 * a + 2];
-    }
+    if (xyz.size() != 3 * atomCount)
+        return failAt(geometry->line(), "ATOM_X_OPT holds " + std::to_string(xyz.size()) + " coordinates for " +
+                                            std::to_string(atomCount) + " atoms.");
+    result_.atoms.reserve(atomCount);
+    walkWords(*elements, atomCount, [&](std::string_view symbol, std::size_t) {
+        const std::size_t a = result_.atoms.size();
+        result_.atoms.push_back({std::string(symbol), xyz[3 * a], xyz[3 * a + 1], xyz[3 * a + 2]});
+        return true;
+    });
     return true;
 }
 
@@ -229,11 +278,20 @@ bool AuxReader::readBasis()
     std::vector<std::int64_t> atoms;
     if (!readIntegers(*atomIndex, atoms))
         return false;
-    std::vector<Word> types;
-    if (!readWords(*symType, types))
+    // Each type as its index in symTypes; symTypes.size() for a word that
+    // names none, looked up again for the message if it is reached.
+    std::vector<std::uint8_t> types;
+    const bool typesRead = readWords(*symType, [&](std::string_view word, std::size_t) {
+        std::size_t type = 0;
+        while (type < symTypes.size() && symTypes[type] != word)
+            ++type;
+        types.push_back(static_cast<std::uint8_t>(type));
+        return true;
+    });
+    if (!typesRead)
         return false;
     if (atoms.empty() || types.size() != atoms.size())
-        return failAt(symType->line, "ATOM_SYMTYPE and AO_ATOMINDEX differ in length.");
+        return failAt(symType->line(), "ATOM_SYMTYPE and AO_ATOMINDEX differ in length.");
     const std::size_t basisSize = atoms.size();
 
     std::vector<double> zetas;
@@ -241,34 +299,39 @@ bool AuxReader::readBasis()
         if (!readReals(*key, zetas))
             return false;
         if (zetas.size() != basisSize)
-            return failAt(key->line, "AO_ZETA does not hold one exponent per atomic orbital.");
+            return failAt(key->line(), "AO_ZETA does not hold one exponent per atomic orbital.");
     }
     std::vector<std::int64_t> pqns;
     if (const AuxKey* key = last("ATOM_PQN")) {
         if (!readIntegers(*key, pqns))
             return false;
         if (pqns.size() != basisSize)
-            return failAt(key->line, "ATOM_PQN does not hold one number per atomic orbital.");
+            return failAt(key->line(), "ATOM_PQN does not hold one number per atomic orbital.");
     }
 
+    result_.basis.reserve(basisSize);
     std::int64_t previousAtom = 1;
     for (std::size_t ao = 0; ao < basisSize; ++ao) {
         MopacOrbitals::BasisFunction function;
         if (atoms[ao] < previousAtom || atoms[ao] > static_cast<std::int64_t>(result_.atoms.size()))
-            return failAt(atomIndex->line, "AO_ATOMINDEX names atom " + std::to_string(atoms[ao]) + " out of order.");
+            return failAt(atomIndex->line(), "AO_ATOMINDEX names atom " + std::to_string(atoms[ao]) +
+                                                 " out of order.");
         previousAtom = atoms[ao];
         function.atom = static_cast<int>(atoms[ao] - 1);
-        std::size_t type = 0;
-        while (type < symTypes.size() && symTypes[type] != types[ao].text)
-            ++type;
-        if (type == symTypes.size())
-            return failAt(types[ao].line, "'" + std::string(types[ao].text) +
-                                              "' in ATOM_SYMTYPE is not an atomic orbital MOPAC uses.");
-        function.type = static_cast<AngularType>(type);
+        if (types[ao] == symTypes.size()) {
+            std::size_t index = 0;
+            walkWords(*symType, basisSize, [&](std::string_view word, std::size_t line) {
+                if (index++ != ao)
+                    return true;
+                return failAt(line, "'" + std::string(word) + "' in ATOM_SYMTYPE is not an atomic orbital MOPAC uses.");
+            });
+            return false;
+        }
+        function.type = static_cast<AngularType>(types[ao]);
         if (!pqns.empty()) {
             if (pqns[ao] < 1 || pqns[ao] > 7)
-                return failAt(last("ATOM_PQN")->line, "ATOM_PQN holds " + std::to_string(pqns[ao]) +
-                                                          ", not a principal quantum number.");
+                return failAt(last("ATOM_PQN")->line(), "ATOM_PQN holds " + std::to_string(pqns[ao]) +
+                                                            ", not a principal quantum number.");
             function.principalQuantumNumber = static_cast<int>(pqns[ao]);
         }
         if (!zetas.empty())
@@ -279,11 +342,11 @@ bool AuxReader::readBasis()
     return true;
 }
 
-// The orbitals of one set; prefix "" (RHF), "ALPHA_" or "BETA_".
-bool AuxReader::readSet(std::string_view prefix, MopacOrbitals::OrbitalSet& set)
+// The orbitals of one set: rhfSet, alphaSet or betaSet.
+bool AuxReader::readSet(std::size_t setIndex, MopacOrbitals::OrbitalSet& set)
 {
-    const std::string p(prefix);
-    const std::string vectorsName = p + "EIGENVECTORS";
+    const SetKeys& names = setKeys[setIndex];
+    const std::string vectorsName(names.vectors);
     const AuxKey* vectors = last(vectorsName);
     if (!vectors)
         return fail("no " + vectorsName + " in this file; is it complete?");
@@ -291,14 +354,15 @@ bool AuxReader::readSet(std::string_view prefix, MopacOrbitals::OrbitalSet& set)
 
     std::int64_t lo = 1;
     std::int64_t hi = 0;
-    const std::string windowName = p.empty() ? "SET_OF_MOS" : "SET_OF_" + p + "MOS";
-    if (const AuxKey* window = last(windowName, vectors->line)) {
-        std::vector<std::string_view> words = splitWords(window->value);
-        std::optional<std::int64_t> first = words.size() == 2 ? parseFortranInteger(words[0]) : std::nullopt;
-        std::optional<std::int64_t> lastOne = words.size() == 2 ? parseFortranInteger(words[1]) : std::nullopt;
+    const std::string windowName(names.window);
+    if (const std::optional<AuxKey>& window = windows_[setIndex]) {
+        std::array<std::string_view, 2> words;
+        const bool two = leadingWords(window->value, words) == 2;
+        std::optional<std::int64_t> first = two ? parseFortranInteger(words[0]) : std::nullopt;
+        std::optional<std::int64_t> lastOne = two ? parseFortranInteger(words[1]) : std::nullopt;
         if (!first || !lastOne || *first < 1 || *first > *lastOne || *lastOne > basisSize)
-            return failAt(window->line, windowName + " must name two orbitals from 1 to " +
-                                            std::to_string(basisSize) + ".");
+            return failAt(window->line(), windowName + " must name two orbitals from 1 to " +
+                                              std::to_string(basisSize) + ".");
         lo = *first;
         hi = *lastOne;
     } else {
@@ -306,25 +370,27 @@ bool AuxReader::readSet(std::string_view prefix, MopacOrbitals::OrbitalSet& set)
     }
     const std::int64_t orbitals = hi - lo + 1;
     if (!vectors->count || *vectors->count != orbitals * basisSize)
-        return failAt(vectors->line, vectorsName + " should hold " + std::to_string(orbitals * basisSize) +
-                                         " coefficients: " + std::to_string(orbitals) + " orbitals of " +
-                                         std::to_string(basisSize) + " atomic orbitals.");
-    if (!readReals(*vectors, set.coefficients))
+        return failAt(vectors->line(), vectorsName + " should hold " + std::to_string(orbitals * basisSize) +
+                                           " coefficients: " + std::to_string(orbitals) + " orbitals of " +
+                                           std::to_string(basisSize) + " atomic orbitals.");
+    if (!readReals(*vectors, set.coefficients, true))
         return false;
     set.firstOrbital = static_cast<int>(lo);
     set.lastOrbital = static_cast<int>(hi);
 
-    for (auto [name, target] : {std::pair{p + "EIGENVALUES", &set.energies},
-                                std::pair{p + "MOLECULAR_ORBITAL_OCCUPANCIES", &set.occupancies}}) {
+    // One value per orbital, where the file gives them.
+    const auto readPerOrbital = [&](std::string_view name, std::vector<double>& values) {
         const AuxKey* key = last(name);
         if (!key)
-            continue;
-        if (!readReals(*key, *target))
+            return true;
+        if (!readReals(*key, values))
             return false;
-        if (static_cast<std::int64_t>(target->size()) != orbitals)
-            return failAt(key->line, name + " does not hold one value per orbital of " + windowName + ".");
-    }
-    return true;
+        if (static_cast<std::int64_t>(values.size()) != orbitals)
+            return failAt(key->line(), std::string(name) + " does not hold one value per orbital of " + windowName +
+                                           ".");
+        return true;
+    };
+    return readPerOrbital(names.energies, set.energies) && readPerOrbital(names.occupancies, set.occupancies);
 }
 
 // The highest orbital that holds at least one electron.
@@ -339,16 +405,16 @@ std::optional<int> highestOccupied(const MopacOrbitals::OrbitalSet& set)
 
 std::variant<MopacOrbitals, std::string> AuxReader::read()
 {
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (std::optional<AuxKey> key = parseKeyLine(lines_[i], i))
-            keys_.push_back(*key);
-
-    // MOPAC writes the .aux at the end of the run and closes it with this
-    // line. A file cut short may still hold every key this reader needs, the
-    // last number of an array cut in two.
+    // One walk over the file: the last of each key this reader needs, and
+    // the line MOPAC closes the .aux with at the end of the run. A file cut
+    // short may still hold every key this reader needs, the last number of
+    // an array cut in two.
     bool complete = false;
-    for (std::string_view line : lines_)
-        complete = complete || trimmed(line) == "END OF MOPAC FILE";
+    for (LineCursor line = firstLine(); !line.atEnd(); ++line) {
+        if (std::optional<AuxKey> key = parseKeyLine(line))
+            record(*key);
+        complete = complete || trimmed(line.line()) == "END OF MOPAC FILE";
+    }
     const std::string cut = "the file ends before END OF MOPAC FILE; is it complete?";
 
     result_.layout = MopacOrbitals::Layout::Aux;
@@ -376,7 +442,7 @@ std::variant<MopacOrbitals, std::string> AuxReader::read()
     if (!readAtoms() || !readBasis())
         return error_;
     if (result_.unrestricted) {
-        if (!readSet("ALPHA_", result_.alpha) || !readSet("BETA_", result_.beta))
+        if (!readSet(alphaSet, result_.alpha) || !readSet(betaSet, result_.beta))
             return error_;
         std::optional<int> alphaElectrons, betaElectrons;
         if (!readCount("NUM_ALPHA_ELECTRONS", alphaElectrons) || !readCount("NUM_BETA_ELECTRONS", betaElectrons))
@@ -384,7 +450,7 @@ std::variant<MopacOrbitals, std::string> AuxReader::read()
         result_.alpha.homo = alphaElectrons ? alphaElectrons : highestOccupied(result_.alpha);
         result_.beta.homo = betaElectrons ? betaElectrons : highestOccupied(result_.beta);
     } else {
-        if (!readSet("", result_.alpha))
+        if (!readSet(rhfSet, result_.alpha))
             return error_;
         result_.alpha.homo = highestOccupied(result_.alpha);
     }

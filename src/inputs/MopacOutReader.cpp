@@ -1,8 +1,9 @@
 #include "inputs/MopacOutReader.h"
 
 #include "inputs/FortranNumbers.h"
-#include "inputs/TextLines.h"
+#include "inputs/LineReader.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -11,8 +12,6 @@
 namespace orbiscribe {
 
 namespace {
-
-constexpr std::size_t noLine = static_cast<std::size_t>(-1);
 
 bool startsWith(std::string_view text, std::string_view prefix)
 {
@@ -48,121 +47,145 @@ std::optional<AngularType> angularTypeOfLabel(std::string_view label)
 
 bool startsWithAoLabel(std::string_view line)
 {
-    std::vector<std::string_view> words = splitWords(line);
-    return !words.empty() && angularTypeOfLabel(words[0]).has_value();
+    return angularTypeOfLabel(firstWord(line)).has_value();
 }
 
 bool holdsReals(std::string_view line, std::size_t count)
 {
-    std::vector<std::string_view> words = splitWords(line);
-    if (words.size() != count)
-        return false;
-    for (std::string_view word : words)
-        if (!parseFortranReal(word))
-            return false;
-    return true;
+    std::size_t seen = 0;
+    return forEachWord(line, [&](std::string_view word) { return ++seen <= count && parseFortranReal(word); }) &&
+           seen == count;
 }
 
+void skipBlank(LineCursor& line, std::size_t end)
+{
+    while (line.before(end) && trimmed(line.line()).empty())
+        ++line;
+}
+
+constexpr std::size_t noEnd = static_cast<std::size_t>(-1);
+
 struct AoRow {
-    AngularType type = AngularType::S;
-    std::string element;
-    int atom = 0; // as printed, from 1
+    std::string_view element; // a view into the text
     std::size_t line = 0;
+    int atom = 0; // as printed, from 1
+    AngularType type = AngularType::S;
 };
 
-struct CoordinateRow {
-    std::string element;
-    double x = 0.0, y = 0.0, z = 0.0;
+// What the file says before an eigenvector title, as far as this reader
+// needs it: the last CARTESIAN COORDINATES line, the last counts of levels
+// and electrons, the first method named.
+struct Preamble {
+    std::optional<LineCursor> coordinates;
+    std::optional<int> filledLevels, openLevels, alphaElectrons, betaElectrons;
+    std::string_view method;
 };
 
-class OutReader {
+// What one walk over the whole file finds: the last title of each kind, with
+// the preamble before it, and the signs of a run without eigenvectors.
+struct Landmarks {
+    std::optional<LineCursor> plain, alpha, beta;
+    Preamble beforePlain, beforeAlpha;
+    bool mozyme = false;        // the keyword echo at the top: " *  MOZYME     - USE LOCALIZED M.O.s ..."
+    bool outputKeyword = false;  // " *  OUTPUT ..."
+    bool vectorsKeyword = false; // " *  VECTORS ..."
+    bool localized = false;      // a section of localized orbitals
+    bool jobEnded = false;       // "* JOB ENDED NORMALLY *"
+    std::size_t lineCount = 0;
+};
+
+// "NO. OF FILLED LEVELS    =         15" and the like: the count is the last word.
+void readCountLine(std::string_view content, Preamble& preamble)
+{
+    std::optional<int>* target = nullptr;
+    if (startsWith(content, "NO. OF FILLED LEVELS"))
+        target = &preamble.filledLevels;
+    else if (startsWith(content, "AND NO. OF OPEN LEVELS"))
+        target = &preamble.openLevels;
+    else if (startsWith(content, "NO. OF ALPHA ELECTRONS"))
+        target = &preamble.alphaElectrons;
+    else if (startsWith(content, "NO. OF BETA  ELECTRONS"))
+        target = &preamble.betaElectrons;
+    else if (preamble.method.empty() && endsWith(content, " CALCULATION RESULTS"))
+        preamble.method = firstWord(content);
+    if (!target)
+        return;
+    std::string_view beforeLast, last;
+    std::size_t count = 0;
+    forEachWord(content, [&](std::string_view word) {
+        beforeLast = last;
+        last = word;
+        ++count;
+        return true;
+    });
+    std::optional<std::int64_t> value = parseFortranInteger(last);
+    if (count >= 2 && beforeLast == "=" && value && *value >= 0 && *value <= 1000000)
+        *target = static_cast<int>(*value);
+}
+
+Landmarks findLandmarks(std::string_view text)
+{
+    Landmarks found;
+    Preamble running;
+    LineCursor line(text);
+    for (; !line.atEnd(); ++line) {
+        const std::string_view content = trimmed(line.line());
+        if (content.empty())
+            continue;
+        if (startsWith(content, "*")) {
+            const std::string_view keyword = firstWord(content.substr(1));
+            found.mozyme = found.mozyme || keyword == "MOZYME";
+            found.outputKeyword = found.outputKeyword || keyword == "OUTPUT";
+            found.vectorsKeyword = found.vectorsKeyword || keyword == "VECTORS";
+            found.jobEnded = found.jobEnded || content == "* JOB ENDED NORMALLY *";
+        }
+        if (content == "EIGENVECTORS") {
+            found.plain = line;
+            found.beforePlain = running;
+        } else if (content == "ALPHA EIGENVECTORS") {
+            found.alpha = line;
+            found.beforeAlpha = running;
+        } else if (content == "BETA EIGENVECTORS") {
+            found.beta = line;
+        } else if (content == "CARTESIAN COORDINATES") {
+            running.coordinates = line;
+        } else if (content == "Occupied Orbitals" || content == "LOCALIZED MOLECULAR ORBITALS") {
+            found.localized = true;
+        } else {
+            readCountLine(content, running);
+        }
+    }
+    found.lineCount = line.number();
+    return found;
+}
+
+class OutReader : LineReader {
 public:
-    OutReader(std::string_view text, const std::string& fileName) : lines_(splitLines(text)), fileName_(fileName) {}
+    OutReader(std::string_view text, const std::string& fileName) : LineReader(text, fileName) {}
 
     std::variant<MopacOrbitals, std::string> read();
 
 private:
-    bool failAt(std::size_t line, const std::string& what)
-    {
-        error_ = fileName_ + ", line " + std::to_string(line + 1) + ": " + what;
-        return false;
-    }
-    bool fail(const std::string& what)
-    {
-        error_ = fileName_ + ": " + what;
-        return false;
-    }
-
-    std::size_t lastLineReading(std::string_view content, std::size_t before) const;
-    bool hasKeyword(std::string_view keyword) const;
-    std::size_t skipBlank(std::size_t i, std::size_t end) const;
-
-    bool explainMissingVectors();
-    bool readGeometry(std::size_t title);
-    void readOccupation(std::size_t title);
-    void readTitle(std::size_t title);
-    bool readSet(std::size_t title, std::size_t end, MopacOrbitals::OrbitalSet& set);
-    bool readRow(std::size_t line, std::size_t columns, AoRow& row, std::vector<double>& coefficients);
+    bool explainMissingVectors(const Landmarks& landmarks);
+    bool readGeometry(const LineCursor& title, const Preamble& preamble, bool outputKeyword);
+    void readTitle(std::size_t titleLine);
+    bool readSet(const LineCursor& title, std::size_t end, MopacOrbitals::OrbitalSet& set);
+    bool readRow(const LineCursor& line, std::size_t columns, AoRow& row, std::vector<double>& coefficients);
     bool checkRows(std::size_t title);
 
-    std::vector<std::string_view> lines_;
-    const std::string& fileName_;
-    std::string error_;
-
     MopacOrbitals result_;
-    std::vector<CoordinateRow> coordinates_;
     std::vector<AoRow> rows_; // the atomic orbitals of the first block read
-    std::optional<int> filledLevels_, openLevels_, alphaElectrons_, betaElectrons_;
 };
 
-std::size_t OutReader::lastLineReading(std::string_view content, std::size_t before) const
+bool OutReader::explainMissingVectors(const Landmarks& landmarks)
 {
-    std::size_t found = noLine;
-    for (std::size_t i = 0; i < before && i < lines_.size(); ++i)
-        if (trimmed(lines_[i]) == content)
-            found = i;
-    return found;
-}
-
-// The keyword echo at the top: " *  MOZYME     - USE LOCALIZED M.O.s ...".
-bool OutReader::hasKeyword(std::string_view keyword) const
-{
-    for (std::string_view line : lines_) {
-        std::string_view content = trimmed(line);
-        if (!startsWith(content, "*"))
-            continue;
-        std::vector<std::string_view> words = splitWords(content.substr(1));
-        if (!words.empty() && words[0] == keyword)
-            return true;
-    }
-    return false;
-}
-
-std::size_t OutReader::skipBlank(std::size_t i, std::size_t end) const
-{
-    while (i < end && trimmed(lines_[i]).empty())
-        ++i;
-    return i;
-}
-
-bool OutReader::explainMissingVectors()
-{
-    bool localized = hasKeyword("MOZYME");
-    for (std::string_view line : lines_) {
-        std::string_view content = trimmed(line);
-        if (content == "Occupied Orbitals" || content == "LOCALIZED MOLECULAR ORBITALS")
-            localized = true;
-    }
-    if (localized)
+    if (landmarks.mozyme || landmarks.localized)
         return fail("this MOZYME run holds localized orbitals, not the eigenvectors this program draws; "
                     "rerun MOPAC without MOZYME, with the keywords VECTORS ALLVEC.");
     // The run asked for the eigenvectors: the file stops before them.
-    if (hasKeyword("VECTORS")) {
-        bool ended = false;
-        for (std::string_view line : lines_)
-            ended = ended || trimmed(line) == "* JOB ENDED NORMALLY *";
-        if (!ended)
-            return failAt(lines_.empty() ? 0 : lines_.size() - 1,
+    if (landmarks.vectorsKeyword) {
+        if (!landmarks.jobEnded)
+            return failAt(landmarks.lineCount == 0 ? 0 : landmarks.lineCount - 1,
                           "the file ends here, before the eigenvectors its keyword VECTORS asked for; "
                           "it is cut or incomplete (a run still going, a full disk, a partial copy).");
         return fail("no eigenvectors in this file, though its keyword VECTORS asked for them; "
@@ -172,72 +195,53 @@ bool OutReader::explainMissingVectors()
                 "or open the .aux file of a run with AUX(MOS=99999).");
 }
 
-bool OutReader::readGeometry(std::size_t title)
+bool OutReader::readGeometry(const LineCursor& title, const Preamble& preamble, bool outputKeyword)
 {
-    const std::size_t header = lastLineReading("CARTESIAN COORDINATES", title);
-    if (header == noLine) {
-        if (hasKeyword("OUTPUT"))
+    if (!preamble.coordinates) {
+        if (outputKeyword)
             return fail("the keyword OUTPUT left the final geometry out of this file; "
                         "rerun MOPAC without OUTPUT.");
-        return failAt(title, "no CARTESIAN COORDINATES before the eigenvectors.");
+        return failAt(title.number(), "no CARTESIAN COORDINATES before the eigenvectors.");
     }
-    std::size_t i = skipBlank(header + 1, title);
+    const std::size_t end = title.number();
+    LineCursor line = *preamble.coordinates;
+    ++line;
+    skipBlank(line, end);
     // The block at the top of the file has a column header.
-    if (i < title && startsWith(trimmed(lines_[i]), "NO."))
-        i = skipBlank(i + 1, title);
-    for (; i < title; ++i) {
-        std::vector<std::string_view> words = splitWords(lines_[i]);
-        if (words.empty())
+    if (line.before(end) && startsWith(trimmed(line.line()), "NO.")) {
+        ++line;
+        skipBlank(line, end);
+    }
+    for (; line.before(end); ++line) {
+        std::array<std::string_view, 5> words;
+        const std::size_t count = leadingWords(line.line(), words);
+        if (count == 0)
             break;
         std::optional<std::int64_t> number = parseFortranInteger(words[0]);
-        if (words.size() != 5 || !number || !isElementSymbol(words[1]))
+        if (count != 5 || !number || !isElementSymbol(words[1]))
             break;
-        if (*number != static_cast<std::int64_t>(coordinates_.size()) + 1)
-            return failAt(i, "atom " + std::to_string(coordinates_.size() + 1) + " expected.");
+        if (*number != static_cast<std::int64_t>(result_.atoms.size()) + 1)
+            return failAt(line.number(), "atom " + std::to_string(result_.atoms.size() + 1) + " expected.");
         std::optional<double> x = parseFortranReal(words[2]);
         std::optional<double> y = parseFortranReal(words[3]);
         std::optional<double> z = parseFortranReal(words[4]);
         if (!x || !y || !z)
-            return failAt(i, "an atom's coordinates are not numbers.");
-        coordinates_.push_back({std::string(words[1]), *x, *y, *z});
+            return failAt(line.number(), "an atom's coordinates are not numbers.");
+        result_.atoms.push_back({std::string(words[1]), *x, *y, *z});
     }
-    if (coordinates_.empty())
-        return failAt(header, "no atoms under CARTESIAN COORDINATES.");
+    if (result_.atoms.empty())
+        return failAt(preamble.coordinates->number(), "no atoms under CARTESIAN COORDINATES.");
     return true;
 }
 
-void OutReader::readOccupation(std::size_t title)
+bool OutReader::readRow(const LineCursor& line, std::size_t columns, AoRow& row, std::vector<double>& coefficients)
 {
-    for (std::size_t i = 0; i < title; ++i) {
-        std::string_view content = trimmed(lines_[i]);
-        std::optional<int>* target = nullptr;
-        if (startsWith(content, "NO. OF FILLED LEVELS"))
-            target = &filledLevels_;
-        else if (startsWith(content, "AND NO. OF OPEN LEVELS"))
-            target = &openLevels_;
-        else if (startsWith(content, "NO. OF ALPHA ELECTRONS"))
-            target = &alphaElectrons_;
-        else if (startsWith(content, "NO. OF BETA  ELECTRONS"))
-            target = &betaElectrons_;
-        else if (result_.method.empty() && endsWith(content, " CALCULATION RESULTS"))
-            result_.method = std::string(splitWords(content)[0]);
-        if (!target)
-            continue;
-        // "NO. OF FILLED LEVELS    =         15": the count is the last word.
-        std::vector<std::string_view> words = splitWords(content);
-        std::optional<std::int64_t> count = parseFortranInteger(words.back());
-        if (words.size() >= 2 && words[words.size() - 2] == "=" && count && *count >= 0 && *count <= 1000000)
-            *target = static_cast<int>(*count);
-    }
-}
-
-bool OutReader::readRow(std::size_t line, std::size_t columns, AoRow& row, std::vector<double>& coefficients)
-{
-    std::vector<std::string_view> words = splitWords(lines_[line]);
+    std::array<std::string_view, 3> words;
+    const std::size_t count = leadingWords(line.line(), words);
     row.type = *angularTypeOfLabel(words[0]);
     std::size_t first = 3;
-    std::string_view element = words.size() > 1 ? words[1] : std::string_view{};
-    std::string_view atom = words.size() > 2 ? words[2] : std::string_view{};
+    std::string_view element = count > 1 ? words[1] : std::string_view{};
+    std::string_view atom = count > 2 ? words[2] : std::string_view{};
     // An atom number of five digits touches the symbol: "Cl10000".
     std::size_t letters = 0;
     while (letters < element.size() && isLetter(element[letters]))
@@ -249,140 +253,156 @@ bool OutReader::readRow(std::size_t line, std::size_t columns, AoRow& row, std::
     }
     std::optional<std::int64_t> number = parseFortranInteger(atom);
     if (!isElementSymbol(element) || !number || *number < 1 || *number > 1000000)
-        return failAt(line, "an orbital row must read label, element, atom number and coefficients.");
-    if (words.size() != first + columns)
-        return failAt(line, "this row has " + std::to_string(words.size() - std::min(words.size(), first)) +
-                                " coefficients, its block " + std::to_string(columns) + " orbitals.");
-    row.element = std::string(element);
+        return failAt(line.number(), "an orbital row must read label, element, atom number and coefficients.");
+    if (count != first + columns)
+        return failAt(line.number(), "this row has " + std::to_string(count - std::min(count, first)) +
+                                         " coefficients, its block " + std::to_string(columns) + " orbitals.");
+    row.element = element;
     row.atom = static_cast<int>(*number);
-    for (std::size_t c = 0; c < columns; ++c) {
-        std::optional<double> value = parseFortranReal(words[first + c]);
+    std::size_t index = 0;
+    return forEachWord(line.line(), [&](std::string_view word) {
+        if (index++ < first)
+            return true;
+        std::optional<double> value = parseFortranReal(word);
         if (!value)
-            return failAt(line, "the coefficient '" + std::string(words[first + c]) + "' is not a number.");
+            return failAt(line.number(), "the coefficient '" + std::string(word) + "' is not a number.");
+        if (!checkCoefficient(*value, word, line.number()))
+            return false;
         coefficients.push_back(*value);
-    }
-    return true;
+        return true;
+    });
 }
 
 std::string describe(const AoRow& row)
 {
-    return std::string(aoLabels[static_cast<std::size_t>(row.type)]) + " " + row.element + " " +
+    return std::string(aoLabels[static_cast<std::size_t>(row.type)]) + " " + std::string(row.element) + " " +
            std::to_string(row.atom);
 }
 
-// Blocks of the set whose title is on line `title`, up to line `end`.
-bool OutReader::readSet(std::size_t title, std::size_t end, MopacOrbitals::OrbitalSet& set)
+// Blocks of the set whose title is `title`, up to the line numbered `end`.
+bool OutReader::readSet(const LineCursor& title, std::size_t end, MopacOrbitals::OrbitalSet& set)
 {
     const bool firstSet = rows_.empty();
-    struct Block {
-        int first = 0;
-        std::size_t columns = 0;
-        std::vector<double> values; // row-major: values[row * columns + column]
-    };
-    std::vector<Block> blocks;
+    const std::string cut = "the file ends inside the eigenvectors; is it complete?";
+    bool anyBlock = false;
+    int firstOrbital = 0;
     int nextOrbital = 0;
-    std::size_t i = title + 1;
+    // One block at a time, row-major (values[row * columns + column]), then
+    // added to the set's coefficients orbital by orbital.
+    std::vector<double> values;
+    LineCursor line = title;
+    ++line;
     while (true) {
-        i = skipBlank(i, end);
-        if (i >= end || !startsWith(trimmed(lines_[i]), "Root No."))
+        skipBlank(line, end);
+        if (!line.before(end) || !startsWith(trimmed(line.line()), "Root No."))
             break;
-        const std::size_t header = i;
-        std::vector<std::string_view> words = splitWords(trimmed(lines_[i]).substr(8));
-        if (words.empty())
-            return failAt(i, "no orbital numbers after Root No.");
-        Block block;
-        block.columns = words.size();
-        for (std::size_t c = 0; c < words.size(); ++c) {
-            std::optional<std::int64_t> number = parseFortranInteger(words[c]);
+        const std::size_t header = line.number();
+        std::size_t columns = 0;
+        const bool numbered = forEachWord(trimmed(line.line()).substr(8), [&](std::string_view word) {
+            std::optional<std::int64_t> number = parseFortranInteger(word);
             if (!number || *number < 1 || *number > 1000000)
-                return failAt(i, "'" + std::string(words[c]) + "' is not an orbital number.");
-            if (c == 0 && blocks.empty())
+                return failAt(header, "'" + std::string(word) + "' is not an orbital number.");
+            if (columns == 0 && !anyBlock) {
                 nextOrbital = static_cast<int>(*number);
+                firstOrbital = nextOrbital;
+            }
             if (*number != nextOrbital)
-                return failAt(i, "orbital " + std::to_string(nextOrbital) + " expected, not " +
-                                     std::string(words[c]) + ".");
-            if (c == 0)
-                block.first = nextOrbital;
+                return failAt(header, "orbital " + std::to_string(nextOrbital) + " expected, not " +
+                                          std::string(word) + ".");
             ++nextOrbital;
-        }
-        const std::string cut = "the file ends inside the eigenvectors; is it complete?";
+            ++columns;
+            return true;
+        });
+        if (!numbered)
+            return false;
+        if (columns == 0)
+            return failAt(header, "no orbital numbers after Root No.");
         // The symmetry labels (which may read "????", "e'" or "a2\""), then the
         // eigenvalues. MOPAC 22 always writes the labels; should a version
         // leave them out, the eigenvalues come first and a row follows them.
-        i = skipBlank(i + 1, end);
-        if (i >= end)
+        ++line;
+        skipBlank(line, end);
+        if (!line.before(end))
             return failAt(header, cut);
-        const std::size_t afterLabels = skipBlank(i + 1, end);
-        if (!(afterLabels < end && startsWithAoLabel(lines_[afterLabels]) && holdsReals(lines_[i], block.columns)))
-            i = afterLabels;
-        if (i >= end)
+        LineCursor afterLabels = line;
+        ++afterLabels;
+        skipBlank(afterLabels, end);
+        if (!(afterLabels.before(end) && startsWithAoLabel(afterLabels.line()) && holdsReals(line.line(), columns)))
+            line = afterLabels;
+        if (!line.before(end))
             return failAt(header, cut);
-        words = splitWords(lines_[i]);
-        if (words.size() != block.columns)
-            return failAt(i, std::to_string(block.columns) + " eigenvalues expected.");
-        for (std::string_view word : words) {
+        if (wordCount(line.line()) != columns)
+            return failAt(line.number(), std::to_string(columns) + " eigenvalues expected.");
+        const bool energiesRead = forEachWord(line.line(), [&](std::string_view word) {
             std::optional<double> energy = parseFortranReal(word);
             if (!energy)
-                return failAt(i, "the eigenvalue '" + std::string(word) + "' is not a number.");
+                return failAt(line.number(), "the eigenvalue '" + std::string(word) + "' is not a number.");
             set.energies.push_back(*energy);
-        }
-        i = skipBlank(i + 1, end);
+            return true;
+        });
+        if (!energiesRead)
+            return false;
+        ++line;
+        skipBlank(line, end);
         std::size_t rowCount = 0;
-        for (; i < end; ++i) {
+        values.clear();
+        for (; line.before(end); ++line) {
             // MOPAC 22 writes no blank line between atoms; take one in stride.
-            if (trimmed(lines_[i]).empty()) {
-                const std::size_t next = skipBlank(i, end);
-                if (next >= end || !startsWithAoLabel(lines_[next]))
+            if (trimmed(line.line()).empty()) {
+                LineCursor next = line;
+                skipBlank(next, end);
+                if (!next.before(end) || !startsWithAoLabel(next.line()))
                     break;
-                i = next;
+                line = next;
             }
-            if (!startsWithAoLabel(lines_[i]))
+            if (!startsWithAoLabel(line.line()))
                 break;
             AoRow row;
-            if (!readRow(i, block.columns, row, block.values))
+            if (!readRow(line, columns, row, values))
                 return false;
-            row.line = i;
-            if (firstSet && blocks.empty()) {
+            row.line = line.number();
+            if (firstSet && !anyBlock) {
                 rows_.push_back(row);
             } else if (rowCount >= rows_.size()) {
-                return failAt(i, "this block has more rows than the first one (" + std::to_string(rows_.size()) +
-                                     ").");
+                return failAt(line.number(), "this block has more rows than the first one (" +
+                                                 std::to_string(rows_.size()) + ").");
             } else {
                 const AoRow& expected = rows_[rowCount];
                 if (row.type != expected.type || row.element != expected.element || row.atom != expected.atom)
-                    return failAt(i, "row '" + describe(expected) + "' expected, as in the first block.");
+                    return failAt(line.number(), "row '" + describe(expected) + "' expected, as in the first block.");
             }
             ++rowCount;
         }
-        if (i >= lines_.size())
-            return failAt(lines_.size() - 1, cut);
+        if (line.atEnd())
+            return failAt(line.number() - 1, cut);
         if (rowCount == 0)
-            return failAt(i, "orbital rows expected.");
+            return failAt(line.number(), "orbital rows expected.");
         if (rowCount != rows_.size())
-            return failAt(i, "this block has " + std::to_string(rowCount) + " rows, the first one " +
-                                 std::to_string(rows_.size()) + ".");
-        blocks.push_back(std::move(block));
+            return failAt(line.number(), "this block has " + std::to_string(rowCount) + " rows, the first one " +
+                                             std::to_string(rows_.size()) + ".");
+        // The blocks follow each other without a gap (checked above): each
+        // one's orbitals come after the last one's.
+        const std::size_t offset = set.coefficients.size();
+        set.coefficients.resize(offset + columns * rowCount);
+        for (std::size_t row = 0; row < rowCount; ++row)
+            for (std::size_t c = 0; c < columns; ++c)
+                set.coefficients[offset + c * rowCount + row] = values[row * columns + c];
+        anyBlock = true;
     }
-    if (blocks.empty())
-        return failAt(title, "no Root No. block follows this title.");
+    if (!anyBlock)
+        return failAt(title.number(), "no Root No. block follows this title.");
     // MOPAC always writes more after the eigenvectors (NET ATOMIC CHARGES,
     // the BETA set, the dipole): a file that ends here was cut short.
-    if (skipBlank(i, lines_.size()) >= lines_.size())
-        return failAt(lines_.size() - 1, "the file ends inside the eigenvectors; is it complete?");
+    skipBlank(line, noEnd);
+    if (line.atEnd())
+        return failAt(line.number() - 1, cut);
 
     const std::size_t basisSize = rows_.size();
-    set.firstOrbital = blocks.front().first;
+    set.firstOrbital = firstOrbital;
     set.lastOrbital = nextOrbital - 1;
     if (static_cast<std::size_t>(set.lastOrbital) > basisSize)
-        return failAt(title, "orbital " + std::to_string(set.lastOrbital) + " of only " +
-                                 std::to_string(basisSize) + " atomic orbitals.");
-    const std::size_t orbitals = static_cast<std::size_t>(set.lastOrbital - set.firstOrbital + 1);
-    set.coefficients.assign(orbitals * basisSize, 0.0);
-    for (const Block& block : blocks)
-        for (std::size_t row = 0; row < basisSize; ++row)
-            for (std::size_t c = 0; c < block.columns; ++c)
-                set.coefficients[(static_cast<std::size_t>(block.first - set.firstOrbital) + c) * basisSize + row] =
-                    block.values[row * block.columns + c];
+        return failAt(title.number(), "orbital " + std::to_string(set.lastOrbital) + " of only " +
+                                          std::to_string(basisSize) + " atomic orbitals.");
     return true;
 }
 
@@ -390,14 +410,15 @@ bool OutReader::readSet(std::size_t title, std::size_t end, MopacOrbitals::Orbit
 // with the shells s, sp or spd in MOPAC's order.
 bool OutReader::checkRows(std::size_t title)
 {
+    const std::vector<MopacOrbitals::Atom>& atoms = result_.atoms;
     std::size_t i = 0;
     int atom = 0;
     while (i < rows_.size()) {
         ++atom;
         const AoRow& first = rows_[i];
         if (first.atom != atom || first.type != AngularType::S)
-            return failAt(first.line, "row 'S " + first.element + " " + std::to_string(atom) +
-                                                 "' expected.");
+            return failAt(first.line, "row 'S " + std::string(first.element) + " " + std::to_string(atom) +
+                                          "' expected.");
         std::size_t count = 0;
         while (i + count < rows_.size() && rows_[i + count].atom == atom) {
             const AoRow& row = rows_[i + count];
@@ -407,84 +428,92 @@ bool OutReader::checkRows(std::size_t title)
         }
         if (count != 1 && count != 4 && count != 9)
             return failAt(first.line, "atom " + std::to_string(atom) + " has " + std::to_string(count) +
-                                                 " atomic orbitals; 1, 4 or 9 expected.");
-        if (static_cast<std::size_t>(atom) > coordinates_.size())
+                                          " atomic orbitals; 1, 4 or 9 expected.");
+        if (static_cast<std::size_t>(atom) > atoms.size())
             return failAt(first.line, "atom " + std::to_string(atom) + " is not in the geometry (" +
-                                                 std::to_string(coordinates_.size()) + " atoms).");
-        if (coordinates_[static_cast<std::size_t>(atom - 1)].element != first.element)
+                                          std::to_string(atoms.size()) + " atoms).");
+        if (atoms[static_cast<std::size_t>(atom - 1)].symbol != first.element)
             return failAt(first.line, "atom " + std::to_string(atom) + " is " +
-                                                 coordinates_[static_cast<std::size_t>(atom - 1)].element +
-                                                 " in the geometry.");
+                                          atoms[static_cast<std::size_t>(atom - 1)].symbol + " in the geometry.");
         i += count;
     }
-    if (static_cast<std::size_t>(atom) != coordinates_.size())
+    if (static_cast<std::size_t>(atom) != atoms.size())
         return failAt(title, "the eigenvectors cover " + std::to_string(atom) + " atoms, the geometry " +
-                                 std::to_string(coordinates_.size()) + ".");
+                                 std::to_string(atoms.size()) + ".");
     return true;
 }
 
 // The molecule's title: the line after the keywords, which follow the box
 // of asterisks that lists them (a keyword line ending in '&' or '+' goes on
 // on the next line). Left empty when the file has none.
-void OutReader::readTitle(std::size_t title)
+void OutReader::readTitle(std::size_t titleLine)
 {
     const auto isBoxEdge = [](std::string_view line) {
-        line = trimmed(line);
         return line.size() > 40 && line.find_first_not_of('*') == std::string_view::npos;
     };
-    for (std::size_t i = 1; i + 1 < title; ++i) {
+    std::string_view previous;
+    for (LineCursor line(text_); line.before(titleLine); ++line) {
+        const std::string_view content = trimmed(line.line());
         // The keyword box's rows begin "*  "; the banner's begin "**".
-        if (!isBoxEdge(lines_[i]) || !startsWith(trimmed(lines_[i - 1]), "* ") || trimmed(lines_[i + 1]).empty())
+        const bool edge = isBoxEdge(content) && startsWith(previous, "* ");
+        previous = content;
+        if (!edge)
             continue;
-        std::size_t keywords = i + 1;
-        while (keywords + 1 < title && !trimmed(lines_[keywords]).empty() &&
-               (trimmed(lines_[keywords]).back() == '&' || trimmed(lines_[keywords]).back() == '+'))
-            ++keywords;
-        if (keywords + 1 < title)
-            result_.title = std::string(trimmed(lines_[keywords + 1]));
+        LineCursor keywords = line;
+        ++keywords;
+        if (!keywords.before(titleLine) || trimmed(keywords.line()).empty())
+            continue;
+        // Keyword lines that end in '&' or '+' go on in the next line.
+        for (LineCursor next = keywords; ++next, next.before(titleLine); keywords = next) {
+            const std::string_view words = trimmed(keywords.line());
+            if (words.empty() || (words.back() != '&' && words.back() != '+'))
+                break;
+        }
+        LineCursor afterKeywords = keywords;
+        ++afterKeywords;
+        if (afterKeywords.before(titleLine))
+            result_.title = std::string(trimmed(afterKeywords.line()));
         return;
     }
 }
 
 std::variant<MopacOrbitals, std::string> OutReader::read()
 {
-    const std::size_t plain = lastLineReading("EIGENVECTORS", lines_.size());
-    const std::size_t alpha = lastLineReading("ALPHA EIGENVECTORS", lines_.size());
-    const std::size_t beta = lastLineReading("BETA EIGENVECTORS", lines_.size());
-    const bool unrestricted = alpha != noLine && (plain == noLine || alpha > plain);
-    const std::size_t title = unrestricted ? alpha : plain;
+    const Landmarks landmarks = findLandmarks(text_);
+    const bool unrestricted =
+        landmarks.alpha && (!landmarks.plain || landmarks.alpha->number() > landmarks.plain->number());
+    const std::optional<LineCursor>& title = unrestricted ? landmarks.alpha : landmarks.plain;
+    const Preamble& preamble = unrestricted ? landmarks.beforeAlpha : landmarks.beforePlain;
 
-    if (title == noLine) {
-        explainMissingVectors();
+    if (!title) {
+        explainMissingVectors(landmarks);
         return error_;
     }
-    if (unrestricted && (beta == noLine || beta < alpha)) {
-        failAt(alpha, "no BETA EIGENVECTORS follow; is the file complete?");
+    if (unrestricted && (!landmarks.beta || landmarks.beta->number() < landmarks.alpha->number())) {
+        failAt(landmarks.alpha->number(), "no BETA EIGENVECTORS follow; is the file complete?");
         return error_;
     }
     result_.layout = MopacOrbitals::Layout::Out;
     result_.unrestricted = unrestricted;
-    if (!readGeometry(title))
+    result_.method = std::string(preamble.method);
+    if (!readGeometry(*title, preamble, landmarks.outputKeyword))
         return error_;
-    readOccupation(title);
-    readTitle(title);
-    if (!readSet(title, unrestricted ? beta : lines_.size(), result_.alpha))
+    readTitle(title->number());
+    if (!readSet(*title, unrestricted ? landmarks.beta->number() : noEnd, result_.alpha))
         return error_;
-    if (unrestricted && !readSet(beta, lines_.size(), result_.beta))
+    if (unrestricted && !readSet(*landmarks.beta, noEnd, result_.beta))
         return error_;
-    if (!checkRows(title))
+    if (!checkRows(title->number()))
         return error_;
 
-    for (const CoordinateRow& row : coordinates_)
-        result_.atoms.push_back({row.element, row.x, row.y, row.z});
     for (const AoRow& row : rows_)
         result_.basis.push_back({row.atom - 1, row.type, 0, 0.0});
     result_.orbitalCount = static_cast<int>(rows_.size());
     if (unrestricted) {
-        result_.alpha.homo = alphaElectrons_;
-        result_.beta.homo = betaElectrons_;
-    } else if (filledLevels_) {
-        result_.alpha.homo = *filledLevels_ + openLevels_.value_or(0);
+        result_.alpha.homo = preamble.alphaElectrons;
+        result_.beta.homo = preamble.betaElectrons;
+    } else if (preamble.filledLevels) {
+        result_.alpha.homo = *preamble.filledLevels + preamble.openLevels.value_or(0);
     }
     return std::move(result_);
 }

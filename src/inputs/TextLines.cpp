@@ -1,55 +1,68 @@
 #include "inputs/TextLines.h"
 
+#include <cstring>
+
 namespace orbiscribe {
 
-namespace {
+namespace detail {
 
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
 
-} // namespace
+} // namespace detail
 
-std::vector<std::string_view> splitLines(std::string_view text)
+void LineCursor::load()
 {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
+    if (atEnd()) {
+        line_ = {};
+        next_ = begin_;
+        return;
     }
-    return lines;
+    const char* start = text_.data() + begin_;
+    const std::size_t left = text_.size() - begin_;
+    // Short lines are looked at directly, longer ones by memchr.
+    std::size_t length = 0;
+    const std::size_t direct = left < 16 ? left : 16;
+    while (length < direct && start[length] != '\n')
+        ++length;
+    if (length == direct && length < left) {
+        const void* lineFeed = std::memchr(start + length, '\n', left - length);
+        length = lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - start) : left;
+    }
+    line_ = std::string_view(start, length);
+    if (!line_.empty() && line_.back() == '\r')
+        line_.remove_suffix(1);
+    next_ = begin_ + length + 1;
 }
 
 std::string_view trimmed(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
+    while (!text.empty() && detail::isBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
+    while (!text.empty() && detail::isBlank(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+std::string_view firstWord(std::string_view line)
+{
+    std::string_view first;
+    forEachWord(line, [&first](std::string_view word) {
+        first = word;
+        return false;
+    });
+    return first;
 }
 
 std::vector<std::string_view> splitWords(std::string_view line)
 {
     std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && isBlank(line[i]))
-            ++i;
-        std::size_t start = i;
-        while (i < line.size() && !isBlank(line[i]))
-            ++i;
-        if (i > start)
-            words.push_back(line.substr(start, i - start));
-    }
+    forEachWord(line, [&words](std::string_view word) {
+        words.push_back(word);
+        return true;
+    });
     return words;
 }
 

@@ -2,6 +2,7 @@
 
 #include "orbital/BuiltInExponentText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <string>
@@ -120,6 +121,26 @@ std::optional<ElementExponents> builtInExponents(std::string_view method, std::s
     if (found == table.entries.end())
         return std::nullopt;
     return found->second;
+}
+
+ExponentRange builtInExponentRange()
+{
+    ExponentRange range;
+    bool first = true;
+    const auto take = [&](const std::optional<ShellExponent>& shell) {
+        if (!shell)
+            return;
+        const double zeta = shell->zetaPerBohr;
+        range.smallest = first ? zeta : std::min(range.smallest, zeta);
+        range.largest = first ? zeta : std::max(range.largest, zeta);
+        first = false;
+    };
+    for (const auto& entry : builtInTable().entries) {
+        take(entry.second.s);
+        take(entry.second.p);
+        take(entry.second.d);
+    }
+    return range;
 }
 
 bool isBuiltInMethod(std::string_view method)

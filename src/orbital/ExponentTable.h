@@ -26,6 +26,14 @@ struct ElementExponents {
 // basis functions (sparkles) are not in it.
 std::optional<ElementExponents> builtInExponents(std::string_view method, std::string_view element);
 
+// The smallest and the largest exponent of the whole table, per bohr, over
+// every method, element and shell.
+struct ExponentRange {
+    double smallest = 0.0;
+    double largest = 0.0;
+};
+ExponentRange builtInExponentRange();
+
 // Whether the table has exponents for `method` (case-insensitive).
 bool isBuiltInMethod(std::string_view method);
 

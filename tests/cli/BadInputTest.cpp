@@ -245,6 +245,29 @@ TEST_F(BadInputTest, AnEmptySurfaceIsWrittenWithAWarning)
     }
 }
 
+// MOPAC 2016+ numbers no normalised orbital holds: refused with their line,
+// the earlier scene left as it was.
+TEST_F(BadInputTest, AnAbsurdCoefficientIsRefusedWithItsLine)
+{
+    std::string text = readFile(dataDir + "/mopac22/water-allvec.out");
+    // Line 145 is the Pz row of oxygen, whose fourth coefficient is 0.9996.
+    const std::size_t row = text.find("  Pz  O    1");
+    const std::size_t at = text.find("0.9996", row);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(row), '\n'), 144);
+    text.replace(at, 6, "1e308");
+    const std::string input = write("water.out", text);
+    for (const char* output : {"a.pov", "a.cube"}) {
+        const std::string scene = write(output, "earlier scene");
+        const Transcript t = run({input, "--mo", "4", "-o", scene});
+        EXPECT_EQ(t.exitCode, 1);
+        EXPECT_EQ(t.err, "Orbiscribe error: " + input +
+                             ", line 145: the coefficient '1e308' is outside -1 to 1, where every coefficient of a "
+                             "normalised orbital lies.\n");
+        EXPECT_EQ(readFile(scene), "earlier scene");
+    }
+}
+
 // The real program in a child process, stopped by a signal in the middle of a
 // long walk: the earlier scene survives and no temporary file is left.
 TEST_F(BadInputTest, ASignalStopsTheRunAndLeavesTheEarlierScene)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,7 @@ public:
     std::string input = dataDir + "/formaldehyde.mno";
     std::string parameters = dataDir + "/pm3r.txt";
     std::optional<int> throwAtProgress;
+    bool outOfMemory = false; // throw std::bad_alloc there
     int stopAfterLayers = -1; // ask to stop once this many layers are done
 
     std::vector<std::string> errors;
@@ -45,8 +47,11 @@ public:
     void showWarning(const std::string& message) override { warnings.push_back(message); }
     void setProgress(int percent) override
     {
-        if (throwAtProgress && percent >= *throwAtProgress)
+        if (throwAtProgress && percent >= *throwAtProgress) {
+            if (outOfMemory)
+                throw std::bad_alloc();
             throw std::runtime_error("out of memory");
+        }
         progress.push_back(percent);
     }
     bool stopRequested() override { return stopAfterLayers >= 0 && static_cast<int>(progress.size()) >= stopAfterLayers; }
@@ -242,6 +247,20 @@ TEST_F(ConversionJobTest, ExceptionPassesThroughAndLeavesTheFileClosed)
     const std::string partial = readFile(settings.outputFileName);
     EXPECT_EQ(partial.rfind("//File created by Orbiscribe Version 1.4\r\n", 0), 0u);
     EXPECT_EQ(partial.find("camera"), std::string::npos);
+}
+
+TEST_F(ConversionJobTest, MemoryRunningOutIsAnErrorAndLeavesTheEarlierScene)
+{
+    host.throughTemporaryFile = true;
+    { std::ofstream(settings.outputFileName) << "earlier scene"; }
+    host.throwAtProgress = 50;
+    host.outOfMemory = true;
+    EXPECT_EQ(runConversion(settings, host), ConversionOutcome::Failed);
+    EXPECT_EQ(host.errors,
+              std::vector<std::string>{"There is not enough memory to draw orbital 6 of " + host.input + " at scale 4."});
+    EXPECT_EQ(host.calculateStates, (std::vector<bool>{false, true}));
+    EXPECT_EQ(host.progress.back(), 0);
+    EXPECT_EQ(readFile(settings.outputFileName), "earlier scene");
 }
 
 // Every name in the folder, sorted.

@@ -133,6 +133,49 @@ TEST(ModernOrbitalModel, RefusalsNameWhatIsMissing)
               "No Slater exponent for the s shell of Fe under PM3 (iron.out); give them with --parameters");
 }
 
+// Exponents a .aux brings itself: the built-in tables (data/exponents.tsv)
+// span 0.4296141 to 7.001013 per bohr, so a warning outside half and twice
+// that, 0.21 to 14; beyond what a float can hold, a refusal.
+TEST(ModernOrbitalModel, WarnsOfImplausibleExponentsAndRefusesUnusableOnes)
+{
+    // Two hydrogen atoms, each one s function with the file's exponent.
+    const auto hydrogen = [](double zeta) {
+        MopacOrbitals file;
+        file.layout = MopacOrbitals::Layout::Aux;
+        file.method = "PM3";
+        file.atoms = {{"H", 0, 0, 0}, {"H", 0.74, 0, 0}};
+        file.basis = {{0, AngularType::S, 1, zeta}, {1, AngularType::S, 1, zeta}};
+        file.orbitalCount = 2;
+        file.alpha.firstOrbital = 1;
+        file.alpha.lastOrbital = 1;
+        file.alpha.coefficients = {0.7071, 0.7071};
+        return file;
+    };
+    const std::string warning = "h2.aux gives the s exponent 0.001 per bohr of atom 1 (H) (and 1 more), outside "
+                                "0.21 to 14 per bohr (half the smallest and twice the largest exponent of any "
+                                "method); the orbital may be drawn wrongly.";
+    struct Case {
+        double zeta;
+        std::size_t warnings;
+    };
+    // 0.9678070 is PM3's own for H (taken from the table); 1.5 differs but is plausible.
+    for (const Case& c : {Case{0.9678070, 0}, Case{1.5, 0}, Case{0.25, 0}, Case{0.001, 1}, Case{1e-320, 1},
+                          Case{100.0, 1}, Case{1e20, 1}}) {
+        QuietSink sink;
+        auto built = buildOrbitalModel(hydrogen(c.zeta), "h2.aux", 1, Spin::Alpha, nullptr, &sink);
+        ASSERT_TRUE(std::holds_alternative<OrbitalModel>(built)) << c.zeta << ": " << std::get<std::string>(built);
+        ASSERT_EQ(sink.warnings.size(), c.warnings) << c.zeta;
+        if (c.zeta == 0.001)
+            EXPECT_EQ(sink.warnings[0], warning);
+    }
+    // The 1s factor sqrt(zeta^3 / pi) per Angstrom^3/2 overflows a float beyond about 1e25 per Angstrom.
+    QuietSink sink;
+    auto refused = buildOrbitalModel(hydrogen(1e308), "h2.aux", 1, Spin::Alpha, nullptr, &sink);
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_EQ(std::get<std::string>(refused),
+              "h2.aux: the s exponent 1e+308 per bohr of atom 1 (H) is too large to evaluate the orbital with");
+}
+
 TEST(ModernOrbitalModel, UhfSpinSetsAreTheirOwnOrbitals)
 {
     const OrbitalModel alpha = modelOf("benzyl-uhf.out", 18, Spin::Alpha);

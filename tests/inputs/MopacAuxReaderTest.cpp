@@ -257,6 +257,21 @@ TEST(MopacAuxReader, NamesTheLineOfAMalformedFile)
             << c.to;
 }
 
+// Each eigenvector of MOPAC's methods is normalised on an orthonormal basis
+// (sum of squares 1), so no coefficient lies outside -1 to 1.
+TEST(MopacAuxReader, RefusesCoefficientsNoNormalisedOrbitalHolds)
+{
+    const char* limit = "' is outside -1 to 1, where every coefficient of a normalised orbital lies.";
+    EXPECT_EQ(errorOf(readMopacAux(replaced(smallAux, "0.8   -0.6", "0.8   1e308"), "small.aux")),
+              std::string("small.aux, line 25: the coefficient '1e308") + limit);
+    EXPECT_EQ(errorOf(readMopacAux(replaced(smallAux, "   0.6   0.8", "   -1.5D+00   0.8"), "small.aux")),
+              std::string("small.aux, line 23: the coefficient '-1.5D+00") + limit);
+    MopacOrbitals orbitals =
+        orbitalsOf(readMopacAux(replaced(smallAux, "   0.6   0.8", "   1.0000000   -1.0000000"), "small.aux"));
+    EXPECT_EQ(orbitals.alpha.coefficient(1, 0, 2), 1.0);
+    EXPECT_EQ(orbitals.alpha.coefficient(1, 1, 2), -1.0);
+}
+
 TEST(MopacAuxReader, RefusesFilesWithoutWholeEigenvectors)
 {
     // AUX(COMP): per orbital, the indices and values of its largest coefficients.

@@ -367,6 +367,20 @@ TEST(MopacOutReader, NamesTheLineOfAMalformedBlock)
             << c.from;
 }
 
+// Each eigenvector of MOPAC's methods is normalised on an orthonormal basis
+// (sum of squares 1), so no coefficient lies outside -1 to 1.
+TEST(MopacOutReader, RefusesCoefficientsNoNormalisedOrbitalHolds)
+{
+    const char* limit = "' is outside -1 to 1, where every coefficient of a normalised orbital lies.";
+    for (const char* absurd : {"1e308", "-1.5", "2.0000", "1.0002"})
+        EXPECT_EQ(errorOf(readMopacOut(replaced(smallOut, "0.9996", absurd), "small.out")),
+                  std::string("small.out, line 22: the coefficient '") + absurd + limit);
+    for (const char* extreme : {"1.0000", "-1.0000"}) {
+        MopacOrbitals orbitals = orbitalsOf(readMopacOut(replaced(smallOut, "0.9996", extreme), "small.out"));
+        EXPECT_EQ(std::fabs(orbitals.alpha.coefficient(4, 3, 6)), 1.0);
+    }
+}
+
 TEST(MopacOutReader, LaterBlocksMustRepeatTheRowsOfTheFirst)
 {
     const std::string text = mopac22Text("formaldehyde-allvec.out");

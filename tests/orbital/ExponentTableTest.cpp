@@ -135,6 +135,14 @@ TEST(ExponentTable, GivesNothingForWhatItDoesNotHold)
     }
 }
 
+TEST(ExponentTable, SpansTheSmallestAndLargestExponentOfTheDataFile)
+{
+    // Found in data/exponents.tsv by hand: MNDO lithium's 2s, PM3 iodine's 5s.
+    const ExponentRange range = builtInExponentRange();
+    EXPECT_EQ(range.smallest, 0.4296141);
+    EXPECT_EQ(range.largest, 7.001013);
+}
+
 TEST(ExponentTable, KnowsTheSixMethodsWhateverTheirCase)
 {
     for (const char* method : {"MNDO", "AM1", "PM3", "RM1", "PM6", "PM7", "pm3", "Pm7", "mndo", "rM1"})
