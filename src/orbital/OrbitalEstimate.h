@@ -53,10 +53,13 @@ struct PackedAtoms {
 };
 
 // The range [low, high] that holds |valueFromAtoms|; low = 0 and high =
-// infinity when the estimate cannot tell.
+// infinity when the estimate cannot tell. `negative` is the estimate's sign:
+// where low > 0 the exact value lies on the same side of 0 (it is within
+// the margin of the estimate, and the margin is below |estimate|).
 struct MagnitudeRange {
     double low = 0.0;
     double high = std::numeric_limits<double>::infinity();
+    bool negative = false;
 };
 
 void packAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, std::size_t count, PackedAtoms& packed,
