@@ -223,22 +223,35 @@ private:
     }
 
     // Finds the cubes of layer z that each lobe crosses, 64 at a time, x
-    // ascending, then y ascending.
+    // ascending, then y ascending. Words whose four rows hold no point above
+    // (most of the lattice) are passed over at once.
     void walkLayer(std::int32_t z, SmoothSlabOutput& out) {
         const std::int64_t cubesInRow = depth_ - 1;
         for (std::int32_t x = bounds_.xLow; x < bounds_.xHigh; ++x) {
+            const std::uint64_t* above[4] = {row(z, x), row(z, x + 1), row(z + 1, x), row(z + 1, x + 1)};
+            const std::uint64_t* negative[4] = {signRow(z, x), signRow(z, x + 1), signRow(z + 1, x),
+                                                signRow(z + 1, x + 1)};
             for (std::int64_t w = 0; w < words_; ++w) {
+                const bool last = w + 1 == words_;
+                std::uint64_t anyAbove = 0;
+                for (int r = 0; r < 4; ++r) {
+                    anyAbove |= above[r][w] | (last ? 0 : above[r][w + 1] & 1u);
+                }
+                if (anyAbove == 0) {
+                    continue;
+                }
                 std::array<std::uint64_t, 2> mixed{};
                 for (std::size_t s = 0; s < 2; ++s) {
+                    const auto lobe = [&](int r, std::int64_t v) {
+                        return s == 0 ? above[r][v] & ~negative[r][v] : above[r][v] & negative[r][v];
+                    };
                     std::uint64_t all = ~std::uint64_t{0};
                     std::uint64_t any = 0;
-                    for (const std::int32_t rz : {z, z + 1}) {
-                        for (const std::int32_t rx : {x, x + 1}) {
-                            const std::uint64_t here = lobeWord(s, rz, rx, w);
-                            const std::uint64_t next = (here >> 1) | (w + 1 < words_ ? lobeWord(s, rz, rx, w + 1) << 63 : 0);
-                            all &= here & next;
-                            any |= here | next;
-                        }
+                    for (int r = 0; r < 4; ++r) {
+                        const std::uint64_t here = lobe(r, w);
+                        const std::uint64_t next = (here >> 1) | (last ? 0 : lobe(r, w + 1) << 63);
+                        all &= here & next;
+                        any |= here | next;
                     }
                     mixed[s] = any & ~all;
                 }
