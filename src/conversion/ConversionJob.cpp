@@ -1,5 +1,7 @@
 #include "conversion/ConversionJob.h"
 
+#include "conversion/WrittenFiles.h"
+
 #include "inputs/InputDocument.h"
 #include "inputs/OrbitalFacts.h"
 #include "molecule/FrontierOrbitals.h"
@@ -11,7 +13,6 @@
 #include "outputs/PictureRendering.h"
 #include "outputs/PlyWriter.h"
 #include "outputs/PovSceneWriter.h"
-#include "outputs/SameFile.h"
 #include "surface/ClassicLobes.h"
 #include "surface/GridBounds.h"
 #include "surface/LatticeLimits.h"
@@ -38,18 +39,6 @@ std::string numberText(float value)
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7);
     return std::string(text, result.ptr);
-}
-
-// Why an output named `output` would destroy one of the job's own inputs, or empty.
-std::string outputOverwritesInput(const std::string& output, const std::string& input, const std::string& parameters)
-{
-    if (namesSameFile(output, input))
-        return "The output file " + output + " is the input file " + input +
-               "; writing it would destroy the input. Choose another output file.";
-    if (namesSameFile(output, parameters))
-        return "The output file " + output + " is the parameter file " + parameters +
-               "; writing it would destroy the parameters. Choose another output file.";
-    return {};
 }
 
 // The warning for a scene without a single triangle, or empty when it has some.
@@ -118,10 +107,16 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
         return ConversionOutcome::Stopped;
     }
     host.setProgress(100);
+    const auto stopRequested = [&host] { return host.stopRequested(); };
     const std::string error = settings.outputKind == OutputKind::Png
-                                  ? renderPicture(molecule, surface, settings, host.showsRenderProgress())
+                                  ? renderPicture(molecule, surface, settings, host.showsRenderProgress(), stopRequested)
                                   : writeFramedSceneFile(settings.outputFileName, molecule, surface, settings);
     host.setProgress(0);
+    // Stopped while POV-Ray rendered: it is ended and its folder removed.
+    if (!error.empty() && settings.outputKind == OutputKind::Png && host.stopRequested()) {
+        host.setCalculateEnabled(true);
+        return ConversionOutcome::Stopped;
+    }
     if (!error.empty()) {
         host.showError(error);
         settings.outputChosen = false;
@@ -210,10 +205,9 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     }
     // Compared as files, before anything is opened: truncating the output
     // must never destroy the MOPAC output or the parameters.
-    std::string clash = outputOverwritesInput(settings.outputFileName, inputPath, host.parametersFileName());
-    if (clash.empty() && settings.outputKind == OutputKind::Obj)
-        clash = outputOverwritesInput(companionMaterialPath(settings.outputFileName), inputPath,
-                                      host.parametersFileName());
+    // Every file the job writes counts: an OBJ's materials, a kept scene.
+    const std::string clash =
+        findWrittenFileClash(filesWrittenBy(settings), inputPath, host.parametersFileName());
     if (!clash.empty()) {
         host.showError(clash);
         settings.outputChosen = false;
@@ -300,9 +294,17 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     }
 
     // A scene that could not be written whole (a full disk, say) must not be
-    // taken for a finished one.
-    const bool materialsWritten = !materials || materials->close();
-    if (!output.close() || !materialsWritten) {
+    // taken for a finished one. An OBJ and its materials land together or
+    // not at all: both are finished before either is renamed into place.
+    const bool outputFinished = output.finish();
+    const bool materialsFinished = !materials || materials->finish();
+    bool written = outputFinished && materialsFinished && output.commit();
+    if (materials && written)
+        written = materials->commit();
+    if (!written) {
+        output.abandon();
+        if (materials)
+            materials->abandon();
         host.showError(cannotWriteOutputMessage);
         settings.outputChosen = false;
         host.setProgress(0);
