@@ -81,8 +81,9 @@ OrbitalSurface extractLobes(const OrbitalModel& molecule, const ConversionSettin
 ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHost& host, const OrbitalModel& molecule,
                                       const GridBounds& bounds)
 {
-    // The smooth surface keeps two planes of values and edge vertices, 48
-    // bytes a point: a plane beyond this would take gigabytes.
+    // The smooth surface keeps an index slot per point of a plane, edge axis
+    // and lobe on each thread, 40 bytes a point: a plane beyond this would
+    // take gigabytes.
     constexpr long long largestSmoothPlane = 1LL << 25;
     const long long planePoints = (static_cast<long long>(bounds.xHigh) - bounds.xLow + 3) *
                                   (static_cast<long long>(bounds.yHigh) - bounds.yLow + 3);
