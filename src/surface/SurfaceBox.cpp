@@ -105,12 +105,14 @@ HoldingBox growToHoldLevel(const OrbitalModel& molecule, const GridBounds& start
         return fits(out);
     };
     // Faces interact (a wider box widens the other faces), so rounds go on
-    // until all six hold at once.
+    // until all six hold at once. A face the limit stops stays where it
+    // stopped; the others still grow.
+    bool stuck[3][2] = {};
     for (;;) {
         bool changed = false;
         for (int axis = 0; axis < 3; ++axis) {
             for (const bool high : {false, true}) {
-                if (faceBelowLevel(molecule, box, axis, high, level))
+                if (stuck[axis][high ? 1 : 0] || faceBelowLevel(molecule, box, axis, high, level))
                     continue;
                 changed = true;
                 // Out in growing steps until the face holds...
@@ -129,15 +131,17 @@ HoldingBox growToHoldLevel(const OrbitalModel& molecule, const GridBounds& start
                             (moved(box, axis, high, middle, trial) ? fitting : tooFar) = middle;
                         }
                         moved(box, axis, high, fitting, box);
-                        result.bounds = box;
+                        stuck[axis][high ? 1 : 0] = true;
                         result.proven = false;
-                        return result;
+                        break;
                     }
                     if (faceBelowLevel(molecule, trial, axis, high, level))
                         break;
                     inner = outer;
                     step += step / 2;
                 }
+                if (stuck[axis][high ? 1 : 0])
+                    continue;
                 // ...then back in by halving between the two.
                 while (outer - inner > 1) {
                     const std::int64_t middle = inner + (outer - inner) / 2;

@@ -19,8 +19,9 @@ class OrbitalModel;
 struct HoldingBox {
     GridBounds bounds;
     // False when the faces could not all be proven below the level within
-    // the point limit (or with numbers the bound cannot handle): the box is
-    // then the largest tried that stays within the limit.
+    // the point limit (or with numbers the bound cannot handle): each face
+    // the limit stopped then lies as far out as the limit allowed it, and
+    // the others where the bound holds.
     bool proven = false;
 };
 
