@@ -52,12 +52,14 @@ struct PackedAtoms {
     std::vector<bool> drop;
 };
 
-// The range [low, high] that holds |valueFromAtoms|; low = 0 and high =
-// infinity when the estimate cannot tell. `negative` is the estimate's sign:
-// where low > 0 the exact value lies on the same side of 0 (it is within
-// the margin of the estimate, and the margin is below |estimate|).
+// The range [low, high] that holds |valueFromAtoms|; both infinite when the
+// estimate cannot tell, so that no threshold, negative ones included, is
+// decided by it (a value that is NaN lies above none). `negative` is the
+// estimate's sign: where low > 0 the exact value lies on the same side of 0
+// (it is within the margin of the estimate, and the margin is below
+// |estimate|).
 struct MagnitudeRange {
-    double low = 0.0;
+    double low = -std::numeric_limits<double>::infinity();
     double high = std::numeric_limits<double>::infinity();
     bool negative = false;
 };
