@@ -18,8 +18,10 @@
 #include "surface/GridBounds.h"
 #include "surface/LatticeLimits.h"
 #include "surface/SmoothSurfaceExtraction.h"
+#include "surface/SurfaceBox.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -81,8 +83,9 @@ OrbitalSurface extractLobes(const OrbitalModel& molecule, const ConversionSettin
 ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHost& host, const OrbitalModel& molecule,
                                       const GridBounds& bounds)
 {
-    // The smooth surface keeps two planes of values and edge vertices, 48
-    // bytes a point: a plane beyond this would take gigabytes.
+    // The smooth surface keeps an index slot per point of a plane, edge axis
+    // and lobe on each thread, 40 bytes a point: a plane beyond this would
+    // take gigabytes.
     constexpr long long largestSmoothPlane = 1LL << 25;
     const long long planePoints = (static_cast<long long>(bounds.xHigh) - bounds.xLow + 3) *
                                   (static_cast<long long>(bounds.yHigh) - bounds.yLow + 3);
@@ -147,7 +150,7 @@ SurfaceSummary writeExchangeFormat(std::ostream& out, std::ostream* materials, c
                          const OrbitalDescription& description, const ProgressCallback& progress)
 {
     if (settings.outputKind == OutputKind::Cube) {
-        writeCube(out, molecule, bounds, settings.scale, description, progress);
+        writeCube(out, molecule, bounds, settings.scale, description, progress, settings.threads);
         progress(100);
         // A cube holds values, not a surface: it is never empty.
         return SurfaceSummary{1, 0.0f};
@@ -169,6 +172,27 @@ SurfaceSummary writeExchangeFormat(std::ostream& out, std::ostream* materials, c
     }
     progress(100);
     return summary;
+}
+
+// Grows the box of every output but the classic scenes (whose bytes stay)
+// until no lobe can meet its faces: for the cube, until |psi| stays below a
+// tenth of the threshold there, so that lower levels can be drawn from it.
+// Returns a warning when the point limit stops it first.
+std::string holdWholeSurface(const OrbitalModel& molecule, const ConversionSettings& settings, GridBounds& bounds)
+{
+    if (settings.outputKind == OutputKind::LScript ||
+        (settings.outputKind == OutputKind::PovRay && settings.surfaceStyle == SurfaceStyle::Classic))
+        return {};
+    const bool cube = settings.outputKind == OutputKind::Cube;
+    const double level = static_cast<double>(settings.threshold) * (cube ? 0.1 : 1.0);
+    const HoldingBox holding = growToHoldLevel(molecule, bounds, level, settings.maxLatticePoints);
+    bounds = holding.bounds;
+    if (holding.proven)
+        return {};
+    return "The lattice cannot be grown to hold every point where |psi| reaches " + numberText(float(level)) +
+           " within the limit of " + std::to_string(settings.maxLatticePoints) +
+           " points; " + (cube ? "the cube may cut them off" : "lobes may be cut flat") +
+           " at its faces. Raise --max-points or lower --scale.";
 }
 
 } // namespace
@@ -228,7 +252,7 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
     // with the atom named. The settings can be changed and tried again.
     const std::vector<LatticeAtom> atoms = latticeAtoms(molecule);
     std::string latticeProblem = checkGridCoordinates(atoms, settings.scale);
-    const GridBounds bounds = computeGridBounds(molecule, settings.scale);
+    GridBounds bounds = computeGridBounds(molecule, settings.scale);
     if (latticeProblem.empty())
         latticeProblem = checkLatticeSize(atoms, bounds, settings.scale, settings.maxLatticePoints);
     if (!latticeProblem.empty()) {
@@ -236,6 +260,8 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
         host.setCalculateEnabled(true);
         return ConversionOutcome::Failed;
     }
+    if (const std::string warning = holdWholeSurface(molecule, settings, bounds); !warning.empty())
+        host.showWarning(warning);
     if (settings.outputKind == OutputKind::Png ||
         (settings.outputKind == OutputKind::PovRay && settings.surfaceStyle == SurfaceStyle::Smooth))
         return runFramedConversion(settings, host, molecule, bounds);

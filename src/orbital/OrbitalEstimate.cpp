@@ -285,7 +285,8 @@ namespace {
     }
     if (anyLane(tooSmall))
         return range;
-    const double estimate = std::fabs(sumLanes(sum));
+    const double signedEstimate = sumLanes(sum);
+    const double estimate = std::fabs(signedEstimate);
     const double k =
         static_cast<double>(-((termLanes[0] + termLanes[1]) + (termLanes[2] + termLanes[3])) + packed.droppedTerms);
     const double margin =
@@ -295,6 +296,7 @@ namespace {
         return range;
     range.low = estimate - margin;
     range.high = estimate + margin;
+    range.negative = signedEstimate < 0.0;
     return range;
 }
 
@@ -374,6 +376,7 @@ namespace {
             continue;
         range.low = estimate - margin;
         range.high = estimate + margin;
+        range.negative = sum[point] < 0.0;
     }
 }
 

@@ -54,10 +54,14 @@ struct PackedAtoms {
 
 // The range [low, high] that holds |valueFromAtoms|; both infinite when the
 // estimate cannot tell, so that no threshold, negative ones included, is
-// decided by it (a value that is NaN lies above none).
+// decided by it (a value that is NaN lies above none). `negative` is the
+// estimate's sign: where low > 0 the exact value lies on the same side of 0
+// (it is within the margin of the estimate, and the margin is below
+// |estimate|).
 struct MagnitudeRange {
     double low = -std::numeric_limits<double>::infinity();
     double high = std::numeric_limits<double>::infinity();
+    bool negative = false;
 };
 
 void packAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, std::size_t count, PackedAtoms& packed,

@@ -3,7 +3,11 @@
 #include "orbital/AtomicNumbers.h"
 #include "orbital/OrbitalModel.h"
 #include "orbital/SlaterNormalisation.h"
+#include "surface/OrbitalField.h"
+#include "surface/SlabWalk.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -70,7 +74,7 @@ std::string cubeValueText(float value)
 }
 
 void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds& bounds, std::int32_t scale,
-               const OrbitalDescription& description, const ProgressCallback& progress)
+               const OrbitalDescription& description, const ProgressCallback& progress, std::int32_t threads)
 {
     // One grid unit in bohr.
     const double step = 1.0 / (static_cast<double>(scale) * static_cast<double>(bohrRadiusAngstrom));
@@ -98,24 +102,69 @@ void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds
     }
     out << countText(1) << countText(description.moNumber) << '\n';
 
-    // One z row of text: every value with its separator or line end.
-    const auto rowLength = static_cast<std::size_t>(counts[2]);
-    std::vector<char> row(rowLength * (valueWidth + 8) + 2);
-    for (long long i = 0; i < counts[0]; ++i) {
-        const auto x = static_cast<float>(bounds.xLow + i);
-        for (long long j = 0; j < counts[1]; ++j) {
-            const auto y = static_cast<float>(bounds.yLow + j);
-            std::size_t used = 0;
-            for (std::size_t k = 0; k < rowLength; ++k) {
-                const auto z = static_cast<float>(bounds.zLow + static_cast<long long>(k));
-                used += formatValue(molecule.valueAt(x, y, z), row.data() + used);
-                if ((k + 1) % valuesPerLine == 0 || k + 1 == rowLength)
-                    row[used++] = '\n';
+    // The x planes are computed on every thread and written in order as
+    // they come: a plane's values tile by tile over the atoms within the
+    // cutoff of the tile only (equal bit for bit to valueAt), then its text,
+    // one z row after another.
+    const OrbitalField field{molecule, 0.0};
+    const auto ny = static_cast<std::size_t>(counts[1]);
+    const auto nz = static_cast<std::size_t>(counts[2]);
+    struct PlaneWorker {
+        OrbitalField::Region region;
+        std::vector<float> values;
+    };
+    walkSlabsInOrder<std::string>(
+        counts[0], walkThreads(threads), [&] { return PlaneWorker{{}, std::vector<float>(ny * nz)}; },
+        [&](PlaneWorker& worker, std::int64_t i, std::string& text, const std::atomic<bool>& cancelled) {
+            text.clear();
+            if (cancelled.load(std::memory_order_relaxed))
+                return;
+            const auto x = static_cast<float>(bounds.xLow + i);
+            constexpr long long tile = 16;
+            for (long long j0 = 0; j0 < counts[1]; j0 += tile) {
+                const long long j1 = std::min(j0 + tile, counts[1]);
+                for (long long k0 = 0; k0 < counts[2]; k0 += tile) {
+                    const long long k1 = std::min(k0 + tile, counts[2]);
+                    GridBox box;
+                    box.low[0] = box.high[0] = x;
+                    box.low[1] = static_cast<double>(bounds.yLow + j0);
+                    box.high[1] = static_cast<double>(bounds.yLow + j1 - 1);
+                    box.low[2] = static_cast<double>(bounds.zLow + k0);
+                    box.high[2] = static_cast<double>(bounds.zLow + k1 - 1);
+                    field.describeRegion(box, worker.region);
+                    for (long long j = j0; j < j1; ++j) {
+                        const auto y = static_cast<float>(bounds.yLow + j);
+                        float* row = worker.values.data() + static_cast<std::size_t>(j) * nz;
+                        long long k = k0;
+                        for (; k + 4 <= k1; k += 4) {
+                            const float xs[4] = {x, x, x, x};
+                            const float ys[4] = {y, y, y, y};
+                            float zs[4];
+                            for (int l = 0; l < 4; ++l)
+                                zs[l] = static_cast<float>(bounds.zLow + k + l);
+                            field.fourValuesIn(worker.region, xs, ys, zs, row + k);
+                        }
+                        for (; k < k1; ++k)
+                            row[k] = field.valueIn(worker.region, x, y, static_cast<float>(bounds.zLow + k));
+                    }
+                }
             }
-            out.write(row.data(), static_cast<std::streamsize>(used));
-        }
-        progress(static_cast<int>(i * 100 / counts[0]));
-    }
+            text.resize(ny * (nz * valueWidth + nz / valuesPerLine + 1) + 16);
+            std::size_t used = 0;
+            for (std::size_t j = 0; j < ny; ++j) {
+                const float* row = worker.values.data() + j * nz;
+                for (std::size_t k = 0; k < nz; ++k) {
+                    used += formatValue(row[k], text.data() + used);
+                    if ((k + 1) % valuesPerLine == 0 || k + 1 == nz)
+                        text[used++] = '\n';
+                }
+            }
+            text.resize(used);
+        },
+        [&](std::int64_t i, const std::string& text) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            progress(static_cast<int>(i * 100 / counts[0]));
+        });
 }
 
 } // namespace orbiscribe

@@ -22,11 +22,13 @@ class OrbitalModel;
 // to a line and every z row starting a new line, "%13.5E" in the C locale.
 // Lengths are bohr (the program's Bohr radius of 0.52918 Angstrom).
 //
-// The values are computed one z row at a time and written at once, so the
-// memory used does not grow with the lattice. Progress is reported after
-// every x plane, below 100; the caller reports the end.
+// The values of each x plane are computed on `threads` threads (0: one per
+// core), from the atoms within the cutoff of each tile of the plane, and
+// written in order as they come, so that the memory used grows with a plane,
+// not with the lattice. Progress is reported after every x plane, below 100,
+// on the calling thread; the caller reports the end.
 void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds& bounds, std::int32_t scale,
-               const OrbitalDescription& description, const ProgressCallback& progress);
+               const OrbitalDescription& description, const ProgressCallback& progress, std::int32_t threads = 0);
 
 // One value as "%13.5E" writes it in the C locale: "  1.23457E-02".
 std::string cubeValueText(float value);

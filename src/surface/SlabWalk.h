@@ -149,8 +149,27 @@ struct RegionView {
         }
         return isAboveThreshold((*this)(x, y, z), threshold);
     }
-    // isAbove for `count` (1 to 4) points at once, into above[0..count).
-    void areAbove(const float xs[4], const float ys[4], float z, int count, float threshold, bool above[4]) const {
+    // isAbove with the sign of the value where it is above: `negative`
+    // is set only then.
+    bool isAboveSigned(float x, float y, float z, float threshold, bool& negative) const {
+        if constexpr (EstimatingField<Field>) {
+            const auto range = field->magnitudeIn(*region, x, y, z);
+            if (range.low > static_cast<double>(threshold)) {
+                negative = range.negative;
+                return true;
+            }
+            if (range.high <= static_cast<double>(threshold)) {
+                return false;
+            }
+        }
+        const float value = (*this)(x, y, z);
+        negative = value < 0.0f;
+        return isAboveThreshold(value, threshold);
+    }
+    // isAbove for `count` (1 to 4) points at once, into above[0..count);
+    // negative[k] is the sign of an above point's value.
+    void areAbove(const float xs[4], const float ys[4], float z, int count, float threshold, bool above[4],
+                  bool negative[4]) const {
         if constexpr (FourEstimatingField<Field>) {
             const float zs[4] = {z, z, z, z};
             decltype(field->magnitudeIn(*region, z, z, z)) ranges[4];
@@ -158,58 +177,82 @@ struct RegionView {
             for (int k = 0; k < count; ++k) {
                 if (ranges[k].low > static_cast<double>(threshold)) {
                     above[k] = true;
+                    negative[k] = ranges[k].negative;
                 } else if (ranges[k].high <= static_cast<double>(threshold)) {
                     above[k] = false;
                 } else {
-                    above[k] = isAboveThreshold((*this)(xs[k], ys[k], z), threshold);
+                    const float value = (*this)(xs[k], ys[k], z);
+                    above[k] = isAboveThreshold(value, threshold);
+                    negative[k] = value < 0.0f;
                 }
             }
         } else {
             for (int k = 0; k < count; ++k) {
-                above[k] = isAbove(xs[k], ys[k], z, threshold);
+                above[k] = isAboveSigned(xs[k], ys[k], z, threshold, negative[k]);
             }
         }
     }
-    // low <= |value| <= high; the exact |value| twice when no estimate decides.
-    void magnitude(float x, float y, float z, double& low, double& high) const {
+    // low <= |value| <= high; the exact |value| twice when no estimate
+    // decides. `negative` is the value's sign wherever low > 0.
+    void magnitude(float x, float y, float z, double& low, double& high, bool& negative) const {
         if constexpr (EstimatingField<Field>) {
             const auto range = field->magnitudeIn(*region, x, y, z);
             if (std::isfinite(range.high) && range.low >= 0.0) {
                 low = range.low;
                 high = range.high;
+                negative = range.negative;
                 return;
             }
         }
-        low = high = std::fabs(static_cast<double>((*this)(x, y, z)));
+        const float value = (*this)(x, y, z);
+        negative = value < 0.0f;
+        low = high = std::fabs(static_cast<double>(value));
     }
 };
+
+// Whether a sample lies above the threshold, with the sign of its value
+// where it does, from a plain field.
+template <class Field>
+bool sampleIsAboveSigned(const Field& field, float x, float y, float z, float threshold, bool& negative) {
+    if constexpr (requires { field.isAboveSigned(x, y, z, threshold, negative); }) {
+        return field.isAboveSigned(x, y, z, threshold, negative);
+    } else {
+        const float value = field(x, y, z);
+        negative = value < 0.0f;
+        return isAboveThreshold(value, threshold);
+    }
+}
 
 // The state of one worker: walks any slab it is given. Allocates its arrays
 // once, at construction; walking allocates only when a pool or an output
 // buffer grows past all it held before.
+// Classifies the lattice points one plane at a time: above the threshold or
+// not, one bit each, and with `recordSigns` also the sign of the value of
+// each point above. With a field that can bound itself it passes over blocks,
+// tiles and parts that cannot hold a point above, and keeps the regions of
+// tiles and of the cubes of a layer for the samples that remain. The slab
+// worker below and the smooth surface's walk (SmoothSlabWalk.h) build on it.
 template <class Field>
-class SlabWorker {
+class PlaneClassifier {
 public:
     static constexpr std::int32_t tileSize = 16;
     static constexpr std::int64_t planeBlock = 4;
     static constexpr bool regional = RegionalField<Field>;
     using Region = RegionOf<Field>;
 
-    SlabWorker(const Field& field, float threshold, std::int32_t level, const GridBounds& bounds,
-               const TriangleConsumer& consumer, const SlabWalkOptions& options)
-        : field_(field), threshold_(threshold), level_(level), bounds_(bounds), consumer_(consumer),
-          finishing_(consumer.finishing()), asText_(consumer.writesTriangleText()),
-          joinsCorners_(asText_ && finishing_ == TriangleFinishing::CornerNormals && consumer.joinsCornerText()),
-          useRegions_(regional && options.skipEmptyTiles),
-          width_(std::int64_t{bounds.xHigh} - bounds.xLow + 1),
+    PlaneClassifier(const Field& field, float threshold, const GridBounds& bounds, bool useRegions,
+                    bool recordSigns)
+        : field_(field), threshold_(threshold), bounds_(bounds), useRegions_(regional && useRegions),
+          recordSigns_(recordSigns), width_(std::int64_t{bounds.xHigh} - bounds.xLow + 1),
           depth_(std::int64_t{bounds.yHigh} - bounds.yLow + 1), words_((depth_ + 63) / 64),
           tilesX_((width_ + tileSize - 1) / tileSize), tilesY_((depth_ + tileSize - 1) / tileSize) {
-        const auto planePoints = static_cast<std::size_t>(width_ * depth_);
         for (auto& plane : bits_) {
             plane.assign(static_cast<std::size_t>(width_ * words_), 0);
         }
-        for (auto& slots : slots_) {
-            slots = ZeroedSlots(planePoints);
+        if (recordSigns_) {
+            for (auto& plane : signs_) {
+                plane.assign(static_cast<std::size_t>(width_ * words_), 0);
+            }
         }
         if (useRegions_) {
             cubeRegions_.resize(static_cast<std::size_t>(tilesX_ * tilesY_));
@@ -227,67 +270,7 @@ public:
         }
     }
 
-    // Walks the layers [zBegin, zEnd) into `out` (cleared first). Stops
-    // after any layer once `cancelled` is set.
-    void walkSlab(std::int32_t zBegin, std::int32_t zEnd, SlabOutput& out,
-                  const std::atomic<bool>& cancelled) {
-        out.clear();
-        // A slab that starts where this worker's last one ended goes on from
-        // its top plane and edges; any other starts afresh.
-        const bool continuing = zBegin == lastEnd_;
-        lastEnd_ = noSlabEnd;
-        if (!continuing) {
-            for (std::size_t p = 0; p < pools_.size(); ++p) {
-                clearPool(p);
-            }
-        }
-        for (std::int32_t z = zBegin; z < zEnd; ++z) {
-            if (cancelled.load(std::memory_order_relaxed)) {
-                return;
-            }
-            if (z == zBegin && !continuing) {
-                classifyPlane(z);
-            } else {
-                // The upper plane and edges of the last layer are the lower ones now.
-                clearPool(pool(Axis::X, z + 1));
-                clearPool(pool(Axis::Y, z + 1));
-            }
-            clearPool(zPool);
-            classifyPlane(z + 1);
-            walkLayer(z, out);
-            out.layerEnds.push_back(asText_ ? out.text.size() : out.triangles.size());
-            out.layerTriangles.push_back(out.triangleCount);
-        }
-        lastEnd_ = zEnd;
-    }
-
-private:
-    enum class Axis { X, Y, Z };
-    static constexpr std::size_t zPool = 4;
-
-    struct Crossing {
-        std::int64_t key = 0; // the lattice point the edge starts at, as a plane-major index
-        Point3 point;
-        Point3 gradient;
-        float value = 0.0f;
-        bool hasGradient = false;
-        bool hasText = false;
-        std::uint32_t textBegin = 0; // the corner text, in the pool's text
-        std::uint32_t textSize = 0;
-    };
-
-    void clearPool(std::size_t p) {
-        pools_[p].clear();
-        poolText_[p].clear();
-    }
-
-    static std::size_t pool(Axis axis, std::int32_t z) {
-        if (axis == Axis::Z) {
-            return zPool;
-        }
-        return (axis == Axis::X ? 0u : 2u) + static_cast<std::size_t>(z & 1);
-    }
-
+protected:
     std::uint64_t* row(std::int32_t z, std::int32_t x) {
         return bits_[static_cast<std::size_t>(z & 1)].data() +
                static_cast<std::size_t>((std::int64_t{x} - bounds_.xLow) * words_);
@@ -298,12 +281,30 @@ private:
         return (row(z, x)[j >> 6] >> (j & 63)) & 1u;
     }
 
-    float sample(float x, float y, float z) const { return field_(x, y, z); }
+    // The sign bits of row x of plane z: 1 where the point is above with a
+    // negative value (kept with recordSigns only).
+    std::uint64_t* signRow(std::int32_t z, std::int32_t x) {
+        return signs_[static_cast<std::size_t>(z & 1)].data() +
+               static_cast<std::size_t>((std::int64_t{x} - bounds_.xLow) * words_);
+    }
 
-    // Sets the bits of plane z: one per lattice point, 1 when above.
+    void markAbove(std::int32_t z, std::int64_t x, std::int64_t y, bool negative) {
+        const auto j = static_cast<std::size_t>(y - bounds_.yLow);
+        row(z, static_cast<std::int32_t>(x))[j >> 6] |= std::uint64_t{1} << (j & 63);
+        if (recordSigns_ && negative) {
+            signRow(z, static_cast<std::int32_t>(x))[j >> 6] |= std::uint64_t{1} << (j & 63);
+        }
+    }
+
+    // Sets the bits of plane z: one per lattice point, 1 when above (and
+    // with recordSigns its sign bits).
     void classifyPlane(std::int32_t z) {
         std::vector<std::uint64_t>& plane = bits_[static_cast<std::size_t>(z & 1)];
         std::fill(plane.begin(), plane.end(), 0);
+        if (recordSigns_) {
+            std::vector<std::uint64_t>& signPlane = signs_[static_cast<std::size_t>(z & 1)];
+            std::fill(signPlane.begin(), signPlane.end(), 0);
+        }
         for (std::int64_t tx = 0; tx < tilesX_; ++tx) {
             const std::int64_t x0 = bounds_.xLow + tx * tileSize;
             const std::int64_t x1 = std::min<std::int64_t>(x0 + tileSize - 1, bounds_.xHigh);
@@ -378,10 +379,13 @@ private:
         }
         double centreLow = 0.0;
         double centreHigh = 0.0;
-        sampler.magnitude(cx, cy, zf, centreLow, centreHigh);
+        bool centreNegative = false;
+        sampler.magnitude(cx, cy, zf, centreLow, centreHigh, centreNegative);
         const double spread = bounds->slope * reach * (1.0 + 1e-9) + bounds->jump;
         if (centreLow - spread > static_cast<double>(threshold_)) {
-            fillTile(z, x0, x1, y0, y1);
+            // The same bound keeps every value of the part within the spread
+            // of the centre's, so on the centre's side of 0.
+            fillTile(z, x0, x1, y0, y1, centreNegative);
             return;
         }
         if (centreHigh + spread < static_cast<double>(threshold_)) {
@@ -407,11 +411,11 @@ private:
                 ys[k] = ys[0];
             }
             bool above[4] = {};
-            sampler.areAbove(xs, ys, zf, count, threshold_, above);
+            bool negative[4] = {};
+            sampler.areAbove(xs, ys, zf, count, threshold_, above, negative);
             for (int k = 0; k < count; ++k) {
                 if (above[k]) {
-                    const auto j = static_cast<std::size_t>(yi[k] - bounds_.yLow);
-                    row(z, static_cast<std::int32_t>(xi[k]))[j >> 6] |= std::uint64_t{1} << (j & 63);
+                    markAbove(z, xi[k], yi[k], negative[k]);
                 }
             }
             count = 0;
@@ -432,12 +436,11 @@ private:
         }
     }
 
-    void fillTile(std::int32_t z, std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1) {
+    void fillTile(std::int32_t z, std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1,
+                  bool negative) {
         for (std::int64_t x = x0; x <= x1; ++x) {
-            std::uint64_t* bits = row(z, static_cast<std::int32_t>(x));
             for (std::int64_t y = y0; y <= y1; ++y) {
-                const auto j = static_cast<std::size_t>(y - bounds_.yLow);
-                bits[j >> 6] |= std::uint64_t{1} << (j & 63);
+                markAbove(z, x, y, negative);
             }
         }
     }
@@ -450,40 +453,14 @@ private:
             std::uint64_t* bits = row(z, static_cast<std::int32_t>(x));
             const float xf = static_cast<float>(x);
             for (std::int64_t y = y0; y <= y1; ++y) {
-                if (sampleIsAbove(sampler, xf, static_cast<float>(y), zf, threshold_)) {
+                if (recordSigns_) {
+                    bool negative = false;
+                    if (sampleIsAboveSigned(sampler, xf, static_cast<float>(y), zf, threshold_, negative)) {
+                        markAbove(z, x, y, negative);
+                    }
+                } else if (sampleIsAbove(sampler, xf, static_cast<float>(y), zf, threshold_)) {
                     const auto j = static_cast<std::size_t>(y - bounds_.yLow);
                     bits[j >> 6] |= std::uint64_t{1} << (j & 63);
-                }
-            }
-        }
-    }
-
-    // Finds the cubes of layer z whose corners differ in class, 64 at a time,
-    // in the classic order: x ascending, then y ascending.
-    void walkLayer(std::int32_t z, SlabOutput& out) {
-        const std::int64_t cubesInRow = depth_ - 1;
-        for (std::int32_t x = bounds_.xLow; x < bounds_.xHigh; ++x) {
-            const std::uint64_t* rows[4] = {row(z, x), row(z, x + 1), row(z + 1, x), row(z + 1, x + 1)};
-            for (std::int64_t w = 0; w < words_; ++w) {
-                std::uint64_t all = ~std::uint64_t{0};
-                std::uint64_t any = 0;
-                for (const std::uint64_t* r : rows) {
-                    const std::uint64_t here = r[w];
-                    const std::uint64_t next = (here >> 1) | (w + 1 < words_ ? r[w + 1] << 63 : 0);
-                    all &= here & next;
-                    any |= here | next;
-                }
-                std::uint64_t mixed = any & ~all;
-                const std::int64_t firstCube = w * 64;
-                if (cubesInRow - firstCube < 64) {
-                    const std::int64_t valid = std::max<std::int64_t>(cubesInRow - firstCube, 0);
-                    mixed &= valid == 0 ? 0 : (~std::uint64_t{0} >> (64 - valid));
-                }
-                while (mixed != 0) {
-                    const int bit = std::countr_zero(mixed);
-                    mixed &= mixed - 1;
-                    const auto y = static_cast<std::int32_t>(bounds_.yLow + firstCube + bit);
-                    walkCube(x, y, z, out);
                 }
             }
         }
@@ -578,6 +555,157 @@ private:
             cubeRegionLayer_[tile] = stamp;
         }
         return cubeRegions_[tile];
+    }
+
+    const Field& field_;
+    float threshold_;
+    GridBounds bounds_;
+    bool useRegions_;
+    bool recordSigns_;
+    std::int64_t width_;
+    std::int64_t depth_;
+    std::int64_t words_;
+    std::int64_t tilesX_;
+    std::int64_t tilesY_;
+    std::array<std::vector<std::uint64_t>, 2> bits_;
+    std::array<std::vector<std::uint64_t>, 2> signs_;
+    const Region* planeRegion_ = nullptr;
+    static constexpr std::int64_t localWidth = 8;
+    FieldRegion localRegion_;
+    std::int64_t partsY_ = 0;
+    std::vector<FieldRegion> partRegions_;
+    std::vector<std::int64_t> partRegionBlock_;
+    static constexpr std::int64_t blockTiles = 4;
+    static constexpr std::int64_t blockPlanes = 16;
+    std::int64_t blocksY_ = 0;
+    std::vector<std::int64_t> blockStamp_;
+    std::vector<std::uint8_t> blockBelow_;
+    std::vector<Region> planeRegions_;
+    std::vector<std::int64_t> planeRegionBlock_;
+    std::vector<Region> cubeRegions_;
+    std::vector<std::int64_t> cubeRegionLayer_;
+};
+
+template <class Field>
+class SlabWorker : private PlaneClassifier<Field> {
+    using Base = PlaneClassifier<Field>;
+    using Base::above;
+    using Base::bounds_;
+    using Base::classifyPlane;
+    using Base::cubeRegion;
+    using Base::depth_;
+    using Base::field_;
+    using Base::regional;
+    using Base::row;
+    using Base::threshold_;
+    using Base::useRegions_;
+    using Base::width_;
+    using Base::words_;
+
+public:
+    using Region = RegionOf<Field>;
+
+    SlabWorker(const Field& field, float threshold, std::int32_t level, const GridBounds& bounds,
+               const TriangleConsumer& consumer, const SlabWalkOptions& options)
+        : Base(field, threshold, bounds, options.skipEmptyTiles, false), level_(level), consumer_(consumer),
+          finishing_(consumer.finishing()), asText_(consumer.writesTriangleText()),
+          joinsCorners_(asText_ && finishing_ == TriangleFinishing::CornerNormals && consumer.joinsCornerText()) {
+        const auto planePoints = static_cast<std::size_t>(width_ * depth_);
+        for (auto& slots : slots_) {
+            slots = ZeroedSlots(planePoints);
+        }
+    }
+
+    // Walks the layers [zBegin, zEnd) into `out` (cleared first). Stops
+    // after any layer once `cancelled` is set.
+    void walkSlab(std::int32_t zBegin, std::int32_t zEnd, SlabOutput& out,
+                  const std::atomic<bool>& cancelled) {
+        out.clear();
+        // A slab that starts where this worker's last one ended goes on from
+        // its top plane and edges; any other starts afresh.
+        const bool continuing = zBegin == lastEnd_;
+        lastEnd_ = noSlabEnd;
+        if (!continuing) {
+            for (std::size_t p = 0; p < pools_.size(); ++p) {
+                clearPool(p);
+            }
+        }
+        for (std::int32_t z = zBegin; z < zEnd; ++z) {
+            if (cancelled.load(std::memory_order_relaxed)) {
+                return;
+            }
+            if (z == zBegin && !continuing) {
+                classifyPlane(z);
+            } else {
+                // The upper plane and edges of the last layer are the lower ones now.
+                clearPool(pool(Axis::X, z + 1));
+                clearPool(pool(Axis::Y, z + 1));
+            }
+            clearPool(zPool);
+            classifyPlane(z + 1);
+            walkLayer(z, out);
+            out.layerEnds.push_back(asText_ ? out.text.size() : out.triangles.size());
+            out.layerTriangles.push_back(out.triangleCount);
+        }
+        lastEnd_ = zEnd;
+    }
+
+private:
+    enum class Axis { X, Y, Z };
+    static constexpr std::size_t zPool = 4;
+
+    struct Crossing {
+        std::int64_t key = 0; // the lattice point the edge starts at, as a plane-major index
+        Point3 point;
+        Point3 gradient;
+        float value = 0.0f;
+        bool hasGradient = false;
+        bool hasText = false;
+        std::uint32_t textBegin = 0; // the corner text, in the pool's text
+        std::uint32_t textSize = 0;
+    };
+
+    void clearPool(std::size_t p) {
+        pools_[p].clear();
+        poolText_[p].clear();
+    }
+
+    static std::size_t pool(Axis axis, std::int32_t z) {
+        if (axis == Axis::Z) {
+            return zPool;
+        }
+        return (axis == Axis::X ? 0u : 2u) + static_cast<std::size_t>(z & 1);
+    }
+
+    // Finds the cubes of layer z whose corners differ in class, 64 at a time,
+    // in the classic order: x ascending, then y ascending.
+    void walkLayer(std::int32_t z, SlabOutput& out) {
+        const std::int64_t cubesInRow = depth_ - 1;
+        for (std::int32_t x = bounds_.xLow; x < bounds_.xHigh; ++x) {
+            const std::uint64_t* rows[4] = {row(z, x), row(z, x + 1), row(z + 1, x), row(z + 1, x + 1)};
+            for (std::int64_t w = 0; w < words_; ++w) {
+                std::uint64_t all = ~std::uint64_t{0};
+                std::uint64_t any = 0;
+                for (const std::uint64_t* r : rows) {
+                    const std::uint64_t here = r[w];
+                    const std::uint64_t next = (here >> 1) | (w + 1 < words_ ? r[w + 1] << 63 : 0);
+                    all &= here & next;
+                    any |= here | next;
+                }
+                std::uint64_t mixed = any & ~all;
+                const std::int64_t firstCube = w * 64;
+                if (cubesInRow - firstCube < 64) {
+                    const std::int64_t valid = std::max<std::int64_t>(cubesInRow - firstCube, 0);
+                    mixed &= valid == 0 ? 0 : (~std::uint64_t{0} >> (64 - valid));
+                }
+                while (mixed != 0) {
+                    const int bit = std::countr_zero(mixed);
+                    mixed &= mixed - 1;
+                    const auto y = static_cast<std::int32_t>(bounds_.yLow + firstCube + bit);
+                    walkCube(x, y, z, out);
+                }
+            }
+        }
     }
 
     void walkCube(std::int32_t x, std::int32_t y, std::int32_t z, SlabOutput& out) {
@@ -697,40 +825,15 @@ private:
         });
     }
 
-    const Field& field_;
-    float threshold_;
     std::int32_t level_;
-    GridBounds bounds_;
     const TriangleConsumer& consumer_;
     TriangleFinishing finishing_;
     bool asText_;
     bool joinsCorners_;
-    bool useRegions_;
-    std::int64_t width_;
-    std::int64_t depth_;
-    std::int64_t words_;
-    std::int64_t tilesX_;
-    std::int64_t tilesY_;
-    std::array<std::vector<std::uint64_t>, 2> bits_;
     // Pools and slots: x edges of even and odd planes, y edges likewise, z edges.
     std::array<std::vector<Crossing>, 5> pools_;
     std::array<ZeroedSlots, 5> slots_;
     std::array<std::string, 5> poolText_; // the corner texts of each pool's crossings
-    const Region* planeRegion_ = nullptr;
-    static constexpr std::int64_t localWidth = 8;
-    FieldRegion localRegion_;
-    std::int64_t partsY_ = 0;
-    std::vector<FieldRegion> partRegions_;
-    std::vector<std::int64_t> partRegionBlock_;
-    static constexpr std::int64_t blockTiles = 4;
-    static constexpr std::int64_t blockPlanes = 16;
-    std::int64_t blocksY_ = 0;
-    std::vector<std::int64_t> blockStamp_;
-    std::vector<std::uint8_t> blockBelow_;
-    std::vector<Region> planeRegions_;
-    std::vector<std::int64_t> planeRegionBlock_;
-    std::vector<Region> cubeRegions_;
-    std::vector<std::int64_t> cubeRegionLayer_;
     SurfaceTriangle triangle_;
     static constexpr std::int64_t noSlabEnd = std::int64_t{1} << 40;
     std::int64_t lastEnd_ = noSlabEnd; // where the last whole slab ended
@@ -809,6 +912,121 @@ void finishSummary(const Field& field, const GridBounds& bounds, const SlabWalkO
         }
     }
     summary.largestMagnitude = largest;
+}
+
+// Walks slabs 0 to slabCount - 1 on up to `threads` threads and hands each to
+// deliver(k, out) on the calling thread, strictly in order. Each thread makes
+// its worker with makeWorker() and walks slab k with walk(worker, k, out,
+// cancelled) into an Output, cleared by the walk. At most two slabs per thread
+// wait for delivery. When deliver throws (a stop request), the workers stop
+// within a layer and the exception goes on to the caller; a worker's
+// exception likewise.
+template <class Output, class MakeWorker, class Walk, class Deliver>
+void walkSlabsInOrder(std::int64_t slabCount, std::int64_t requestedThreads, const MakeWorker& makeWorker,
+                      const Walk& walk, const Deliver& deliver) {
+    const int threads = static_cast<int>(std::clamp<std::int64_t>(requestedThreads, 1, std::max<std::int64_t>(slabCount, 1)));
+    if (threads == 1) {
+        const std::atomic<bool> never{false};
+        auto worker = makeWorker();
+        Output out;
+        for (std::int64_t k = 0; k < slabCount; ++k) {
+            walk(worker, k, out, never);
+            deliver(k, out);
+        }
+        return;
+    }
+
+    // Slab k is walked into slot k % window once slab k - window is delivered.
+    const std::int64_t window = 2 * std::int64_t{threads};
+    // A slot to a cache line of its own: its worker updates the output's
+    // counts with every triangle, and a neighbour's writes would stall it.
+    struct alignas(64) Slot {
+        Output out;
+        bool ready = false;
+    };
+    std::vector<Slot> slots(static_cast<std::size_t>(window));
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::int64_t nextSlab = 0;
+    std::int64_t delivered = 0;
+    bool stopping = false;
+    std::exception_ptr failure;
+    std::atomic<bool> cancelled{false};
+
+    const auto work = [&] {
+        try {
+            auto worker = makeWorker();
+            for (;;) {
+                std::int64_t k = 0;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stopping || nextSlab >= slabCount || nextSlab < delivered + window; });
+                    if (stopping || nextSlab >= slabCount) {
+                        return;
+                    }
+                    k = nextSlab++;
+                }
+                Slot& slot = slots[static_cast<std::size_t>(k % window)];
+                walk(worker, k, slot.out, cancelled);
+                {
+                    const std::lock_guard lock(mutex);
+                    slot.ready = true;
+                }
+                changed.notify_all();
+            }
+        } catch (...) {
+            {
+                const std::lock_guard lock(mutex);
+                if (!failure) {
+                    failure = std::current_exception();
+                }
+                stopping = true;
+            }
+            cancelled.store(true);
+            changed.notify_all();
+        }
+    };
+
+    std::vector<std::thread> workers;
+    const auto stopAndJoin = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        cancelled.store(true);
+        changed.notify_all();
+        for (std::thread& t : workers) {
+            if (t.joinable()) {
+                t.join();
+            }
+        }
+    };
+    try {
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back(work);
+        }
+        for (std::int64_t k = 0; k < slabCount; ++k) {
+            Slot& slot = slots[static_cast<std::size_t>(k % window)];
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return slot.ready || failure != nullptr; });
+                if (failure) {
+                    std::rethrow_exception(failure);
+                }
+            }
+            deliver(k, slot.out);
+            {
+                const std::lock_guard lock(mutex);
+                slot.ready = false;
+                delivered = k + 1;
+            }
+            changed.notify_all();
+        }
+    } catch (...) {
+        stopAndJoin();
+        throw;
+    }
+    stopAndJoin();
 }
 
 // Finds runs of slabs that hold no triangle without walking them: where the

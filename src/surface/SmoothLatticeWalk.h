@@ -18,7 +18,9 @@
 // face's direction as its normal.
 //
 // The values of one z plane are computed once (split over threads, by rows);
-// two planes are kept, with the vertex numbers of the edges in them.
+// two planes are kept, with the vertex numbers of the edges in them. This is
+// the plain walk, every lattice point evaluated: conversions walk with
+// SmoothSlabWalk.h, which gives the same mesh and is checked against this.
 
 #include "surface/CubeCaseTable.h"
 #include "surface/GridBounds.h"

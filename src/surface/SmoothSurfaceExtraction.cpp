@@ -1,7 +1,10 @@
 #include "surface/SmoothSurfaceExtraction.h"
 
 #include "orbital/OrbitalModel.h"
-#include "surface/SmoothLatticeWalk.h"
+#include "surface/OrbitalField.h"
+#include "surface/SmoothSlabWalk.h"
+
+#include <cmath>
 
 namespace orbiscribe {
 
@@ -9,18 +12,22 @@ OrbitalSurface extractSmoothSurface(const OrbitalModel& molecule, const Conversi
                                     const GridBounds& bounds, const ProgressCallback& progress,
                                     SurfaceSummary* summary)
 {
-    const auto field = [&molecule](float x, float y, float z) { return molecule.valueAt(x, y, z); };
-    float largest = 0.0f;
-    OrbitalSurface surface = extractSmoothFieldSurface(
+    const OrbitalField field{molecule, std::fabs(static_cast<double>(settings.threshold)) * 0x1p-10};
+    SlabWalkOptions options;
+    options.threads = walkThreads(settings.threads);
+    options.skipEmptyTiles = settings.skipEmptyBlocks;
+    OrbitalSurface surface = extractSmoothSurfaceInSlabs(
         field, settings.threshold, settings.level, bounds,
         [&progress](int percent) {
             if (progress)
                 progress(percent);
         },
-        settings.threads > 0 ? static_cast<unsigned>(settings.threads) : std::thread::hardware_concurrency(), &largest);
+        options);
     if (summary) {
         summary->triangleCount = surface.positive.triangles.size() + surface.negative.triangles.size();
-        summary->largestMagnitude = largest;
+        summary->largestMagnitude = 0.0f;
+        // The largest |psi| at a lattice point, for the warning about an empty surface.
+        finishSummary(field, bounds, options, *summary);
     }
     return surface;
 }

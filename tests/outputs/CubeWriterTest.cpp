@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <sstream>
 #include <streambuf>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -127,6 +128,38 @@ TEST(CubeWriterTest, HeaderAndValuesAgreeWithTheModel)
     for (const double v : cube.values)
         largest = std::max(largest, std::fabs(v));
     EXPECT_GT(largest, 0.05) << "the HOMO reaches the default threshold somewhere";
+}
+
+// The values, x outermost and z innermost, each z row six to a line, as the
+// model gives them at every point: the cube written on any number of threads,
+// each plane from the atoms near each tile only, holds exactly this text.
+TEST(CubeWriterTest, ValuesAreTheModelsAtEveryPointOnAnyNumberOfThreads)
+{
+    constexpr int scale = 3;
+    for (const char* file : {"water.mno", "glycine.mno"}) {
+        const OrbitalModel model = fixtureModel(file, 4, scale);
+        GridBounds bounds = computeGridBounds(model, scale);
+        // Wider than the cutoff reaches, so that whole tiles hold no atom.
+        bounds.xLow -= 4 * scale;
+        bounds.zHigh += 5 * scale;
+        std::string expected;
+        for (std::int32_t x = bounds.xLow; x <= bounds.xHigh; ++x)
+            for (std::int32_t y = bounds.yLow; y <= bounds.yHigh; ++y)
+                for (std::int32_t z = bounds.zLow; z <= bounds.zHigh; ++z) {
+                    expected += cubeValueText(model.valueAt(float(x), float(y), float(z)));
+                    if ((z - bounds.zLow + 1) % 6 == 0 || z == bounds.zHigh)
+                        expected += '\n';
+                }
+        for (const int threads : {1, 2, 3}) {
+            std::ostringstream out;
+            int reports = 0;
+            writeCube(out, model, bounds, scale, OrbitalDescription{}, [&reports](int) { ++reports; }, threads);
+            const std::string text = out.str();
+            ASSERT_GE(text.size(), expected.size());
+            EXPECT_TRUE(text.ends_with(expected)) << file << " on " << threads << " threads";
+            EXPECT_EQ(reports, bounds.xHigh - bounds.xLow + 1);
+        }
+    }
 }
 
 // Counts the bytes and forgets them.

@@ -1,5 +1,7 @@
 #include "surface/SmoothLatticeWalk.h"
+#include "surface/SmoothSlabWalk.h"
 #include "surface/SmoothSurfaceExtraction.h"
+#include "surface/SurfaceBox.h"
 
 #include "inputs/InputDocument.h"
 #include "orbital/OrbitalModel.h"
@@ -81,6 +83,23 @@ double windingAgreement(const LobeMesh& mesh)
     return mesh.triangles.empty() ? 1.0 : double(agree) / double(mesh.triangles.size());
 }
 
+// Whether two lobes are the same mesh: the same vertices and normals, bit
+// for bit, in the same order, and the same triangles.
+::testing::AssertionResult sameMesh(const LobeMesh& a, const LobeMesh& b)
+{
+    if (a.vertices.size() != b.vertices.size() || a.triangles.size() != b.triangles.size())
+        return ::testing::AssertionFailure() << a.vertices.size() << " vertices and " << a.triangles.size()
+                                             << " triangles against " << b.vertices.size() << " and "
+                                             << b.triangles.size();
+    for (std::size_t v = 0; v < a.vertices.size(); ++v)
+        if (!(a.vertices[v] == b.vertices[v]) || !(a.normals[v] == b.normals[v]))
+            return ::testing::AssertionFailure() << "vertex " << v << " differs";
+    for (std::size_t t = 0; t < a.triangles.size(); ++t)
+        if (a.triangles[t] != b.triangles[t])
+            return ::testing::AssertionFailure() << "triangle " << t << " differs";
+    return ::testing::AssertionSuccess();
+}
+
 TEST(CubeCaseTable, EveryCrossingEdgeLiesOnExactlyOneLoop)
 {
     const auto& edges = cubeEdges();
@@ -153,6 +172,32 @@ TEST(SmoothLatticeWalk, ALobeCutByTheBoxIsClosedByACapOnTheBoxFace)
     EXPECT_GT(highestX, 5.0f);
     EXPECT_LT(highestX, 5.5f);
     EXPECT_GT(volumeAndArea(surface.positive).first, 0.0);
+}
+
+// The slab walk joins the lobes of slabs walked apart: with any slab height
+// and thread count, on a field without bounds, it gives the plane-by-plane
+// walk's mesh, also where the box caps a lobe.
+TEST(SmoothSlabWalk, JoinsSlabsIntoThePlaneByPlaneWalksMesh)
+{
+    const SphereField sphere{8.0f};
+    const float threshold = float(std::exp(-1.0));
+    for (const GridBounds& bounds : {cubeBounds(-12, 12), GridBounds{-12, 5, -12, 12, -12, 3}}) {
+        const OrbitalSurface plain = extractSmoothFieldSurface(sphere, threshold, 3, bounds, [](int) {}, 1);
+        ASSERT_FALSE(plain.positive.triangles.empty());
+        for (const int layers : {1, 3, 4, 40}) {
+            for (const int threads : {1, 2, 3}) {
+                SlabWalkOptions options;
+                options.threads = threads;
+                options.slabLayers = layers;
+                int reports = 0;
+                const OrbitalSurface slabs =
+                    extractSmoothSurfaceInSlabs(sphere, threshold, 3, bounds, [&](int) { ++reports; }, options);
+                EXPECT_TRUE(sameMesh(slabs.positive, plain.positive)) << layers << " layers, " << threads << " threads";
+                EXPECT_TRUE(slabs.negative.triangles.empty());
+                EXPECT_GT(reports, 0);
+            }
+        }
+    }
 }
 
 // A p orbital along z (two lobes touching at the nodal plane) plus a small s
@@ -237,6 +282,38 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+// The orbital's own walk (bounds, quick estimates, exact values in lanes,
+// atoms screened by tile, threads) gives the mesh that exact evaluation at
+// every point gives, on molecules with s, p and d atoms.
+TEST_P(SmoothSurfaceOfFixtures, IsTheMeshOfExactEvaluationAtEveryPoint)
+{
+    const std::string file = GetParam().file;
+    if (file.ends_with(".aux") && !openInputDocument(std::string(ORBISCRIBE_TEST_DATA) + "/" + file).modern)
+        GTEST_SKIP() << "this build reads no MOPAC 2016+ files";
+    OrbitalModel model = loadFixture(GetParam().file, GetParam().mo);
+    ConversionSettings settings;
+    settings.scale = 5;
+    settings.threshold = 0.03f;
+    model.setScale(float(settings.scale));
+    model.setCutoff(settings.cutoff);
+    const GridBounds bounds = growToHoldLevel(model, computeGridBounds(model, settings.scale), settings.threshold,
+                                              std::uint64_t{1} << 30)
+                                  .bounds;
+    const auto exact = [&model](float x, float y, float z) { return model.valueAt(x, y, z); };
+    const OrbitalSurface plain = extractSmoothFieldSurface(exact, settings.threshold, settings.level, bounds,
+                                                           [](int) {}, 1);
+    ASSERT_FALSE(plain.positive.triangles.empty() && plain.negative.triangles.empty());
+    for (const bool skipping : {true, false}) {
+        for (const int threads : {1, 2, 3}) {
+            settings.skipEmptyBlocks = skipping;
+            settings.threads = threads;
+            const OrbitalSurface walked = extractSmoothSurface(model, settings, bounds, nullptr);
+            EXPECT_TRUE(sameMesh(walked.positive, plain.positive)) << threads << " threads, skipping " << skipping;
+            EXPECT_TRUE(sameMesh(walked.negative, plain.negative)) << threads << " threads, skipping " << skipping;
+        }
+    }
+}
 
 TEST(SmoothSurfaceOfWater, VolumeAndAreaConvergeAsTheScaleGrows)
 {
