@@ -6,6 +6,9 @@
 // reports seconds per scene and the ratios, so that the figures compare on
 // one machine under one load. Inputs: benzene's HOMO (tests/data) and the
 // HOMO of C60 (bench/data/c60.mno, MOPAC PM3 1SCF, 60 atoms).
+#include "conversion/ConversionSettings.h"
+#include "inputs/ClassicMopacReader.h"
+#include "inputs/ParameterFile.h"
 #include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 #include "outputs/CrLfStreamBuffer.h"
@@ -68,8 +71,8 @@ const OrbitalModel& modelOf(const Input& input, int scale)
     auto& slot = models[{input.file, scale}];
     if (!slot) {
         QuietWarnings warnings;
-        Molecule molecule(ORBISCRIBE_TEST_DATA "/pm3r.txt", warnings);
-        if (!molecule.readMopacOutput(input.file, static_cast<std::int16_t>(input.homo)))
+        Molecule molecule(readParameters(ORBISCRIBE_TEST_DATA "/pm3r.txt", warnings));
+        if (!readClassicMopacOutput(molecule, input.file, static_cast<std::int16_t>(input.homo)))
             throw std::runtime_error(std::string("cannot read ") + input.file);
         molecule.setScale(static_cast<float>(scale));
         molecule.setCutoff(3.5f);

@@ -6,7 +6,7 @@
 #include "cli/StopSignals.h"
 #include "conversion/ConversionJob.h"
 #include "inputs/InputDocument.h"
-#include "molecule/FrontierOrbitals.h"
+#include "inputs/FrontierOrbitals.h"
 #include "inputs/OrbitalFacts.h"
 #include "outputs/OrbitalSheet.h"
 #include "version/OrbiscribeVersion.h"

@@ -2,7 +2,7 @@
 
 #include "inputs/InputDocument.h"
 #include "inputs/OrbitalFacts.h"
-#include "molecule/FrontierOrbitals.h"
+#include "inputs/FrontierOrbitals.h"
 #include "outputs/CrLfStreamBuffer.h"
 #include "outputs/CubeWriter.h"
 #include "outputs/GltfWriter.h"

@@ -4,7 +4,7 @@
 #include "gui/QtServices.h"
 #include "gui/WindowRules.h"
 #include "inputs/InputDocument.h"
-#include "molecule/FrontierOrbitals.h"
+#include "inputs/FrontierOrbitals.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,9 +1,11 @@
 #include "inputs/InputDocument.h"
 
+#include "inputs/ClassicMopacReader.h"
 #include "inputs/InputFile.h"
 #include "inputs/ModernOrbitalModel.h"
 #include "inputs/MopacAuxReader.h"
 #include "inputs/MopacOutReader.h"
+#include "inputs/ParameterFile.h"
 #include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 
@@ -67,12 +69,12 @@ std::variant<OrbitalModel, std::string> loadOrbitalModel(const InputDocument& do
 {
     if (document.layout == InputLayout::Classic) {
         // The molecule is large (fixed-capacity arrays) and lives for this call only.
-        const auto molecule = std::make_unique<Molecule>(parameters.path, warnings);
+        const auto molecule = std::make_unique<Molecule>(readParameters(parameters.path, warnings));
         if (!document.readError.empty())
             return document.readProblem == InputFileProblem::CannotOpen ? std::string(classicInputError)
                                                                         : document.readError;
         std::istringstream in(document.text);
-        if (!molecule->readMopacOutput(in, static_cast<std::int16_t>(moNumber)))
+        if (!readClassicMopacOutput(*molecule, in, static_cast<std::int16_t>(moNumber)))
             return std::string(classicInputError);
         return toOrbitalModel(*molecule);
     }
@@ -82,7 +84,7 @@ std::variant<OrbitalModel, std::string> loadOrbitalModel(const InputDocument& do
     if (parameters.chosen && !parameters.path.empty()) {
         table.emplace();
         std::string refusal;
-        if (!table->loadFile(parameters.path, &refusal))
+        if (!readParameterFile(parameters.path, *table, &refusal))
             return refusal.empty() ? "Cannot read the parameter file " + parameters.path + "." : refusal;
     }
     return buildOrbitalModel(*document.modern, document.path, moNumber, spin, table ? &*table : nullptr);

@@ -65,7 +65,7 @@ double framedAtomRadius(const OrbitalModel& molecule, int atom, double scale)
 }
 
 void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const OrbitalSurface& surface,
-                      const ConversionSettings& settings)
+                      const OutputSettings& settings)
 {
     const PictureSettings& picture = settings.picture;
     const double scale = settings.scale;

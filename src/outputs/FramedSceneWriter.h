@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/ConversionSettings.h"
+#include "outputs/OutputSettings.h"
 #include "outputs/ViewFrame.h"
 #include "surface/LobeMesh.h"
 
@@ -21,6 +21,6 @@ double framedAtomRadius(const OrbitalModel& molecule, int atom, double scale);
 // bounding sphere fills the picture's shorter side, two lights and a soft
 // finish. Coordinates are grid units, right-handed.
 void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const OrbitalSurface& surface,
-                      const ConversionSettings& settings);
+                      const OutputSettings& settings);
 
 } // namespace orbiscribe

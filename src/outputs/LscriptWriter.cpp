@@ -177,7 +177,7 @@ void writeHalfBond(std::ostream& block, float radius, const StickGeometry& stick
 
 } // namespace
 
-LscriptWriter::LscriptWriter(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings)
+LscriptWriter::LscriptWriter(std::ostream& out, const OrbitalModel& molecule, const OutputSettings& settings)
     : out_(out)
     , molecule_(molecule)
     , settings_(settings)
@@ -291,7 +291,7 @@ void LscriptWriter::finish()
 }
 
 SurfaceSummary writeLscriptScene(std::ostream& out, const OrbitalModel& molecule,
-                                 const ConversionSettings& settings, const GridBounds& bounds,
+                                 const OutputSettings& settings, const GridBounds& bounds,
                                  const ProgressCallback& progress)
 {
     LscriptWriter writer(out, molecule, settings);

@@ -40,7 +40,7 @@ private:
 } // namespace
 
 std::string writeFramedSceneFile(const std::string& path, const OrbitalModel& molecule, const OrbitalSurface& surface,
-                                 const ConversionSettings& settings)
+                                 const OutputSettings& settings)
 {
     // Written under a hidden name and renamed, so a failed write leaves no half scene.
     const fs::path target = fs::absolute(path);
@@ -66,7 +66,7 @@ std::string keptSceneName(const std::string& picturePath)
 }
 
 std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& surface,
-                          const ConversionSettings& settings, bool showProgress)
+                          const OutputSettings& settings, bool showProgress)
 {
     if (!findProgramOnPath("povray"))
         return povRayMissingMessage;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/ConversionSettings.h"
+#include "outputs/OutputSettings.h"
 #include "surface/LobeMesh.h"
 
 #include <string>
@@ -12,7 +12,7 @@ class OrbitalModel;
 // Writes the framed scene to `path` (LF line ends). Empty on success, else
 // the message to show; a failed file is removed.
 std::string writeFramedSceneFile(const std::string& path, const OrbitalModel& molecule, const OrbitalSurface& surface,
-                                 const ConversionSettings& settings);
+                                 const OutputSettings& settings);
 
 // The picture settings.outputFileName rendered by POV-Ray from the framed
 // scene. The scene and the picture are made in a fresh folder beside the
@@ -22,7 +22,7 @@ std::string writeFramedSceneFile(const std::string& path, const OrbitalModel& mo
 // beside the picture, named like it with ".pov". Empty on success, else the
 // message to show.
 std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& surface,
-                          const ConversionSettings& settings, bool showProgress);
+                          const OutputSettings& settings, bool showProgress);
 
 // The scene's name kept beside a picture: "x.png" gives "x.pov".
 std::string keptSceneName(const std::string& picturePath);

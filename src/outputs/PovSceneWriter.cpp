@@ -106,7 +106,7 @@ std::string_view atomSymbol(const OrbitalModel& molecule, int atom)
 
 } // namespace
 
-PovSceneWriter::PovSceneWriter(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings)
+PovSceneWriter::PovSceneWriter(std::ostream& out, const OrbitalModel& molecule, const OutputSettings& settings)
     : out_(out)
     , molecule_(molecule)
     , settings_(settings)
@@ -280,7 +280,7 @@ void PovSceneWriter::writeCameraAndObjects()
 }
 
 SurfaceSummary writePovRayScene(std::ostream& out, const OrbitalModel& molecule,
-                                const ConversionSettings& settings, const GridBounds& bounds,
+                                const OutputSettings& settings, const GridBounds& bounds,
                                 const ProgressCallback& progress)
 {
     PovSceneWriter writer(out, molecule, settings);

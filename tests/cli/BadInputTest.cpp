@@ -3,7 +3,7 @@
 
 #include "cli/CommandLine.h"
 
-#include "molecule/BasisParameters.h"
+#include "inputs/ParameterFile.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ class BadInputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BasisParameters::resetDefaultWarningFlag();
+        resetDefaultParametersWarning();
         dir = fs::temp_directory_path() / ("orbiscribe-bad-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);

@@ -1,6 +1,6 @@
 #include "cli/CommandLine.h"
 
-#include "molecule/BasisParameters.h"
+#include "inputs/ParameterFile.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BasisParameters::resetDefaultWarningFlag();
+        resetDefaultParametersWarning();
         dir = fs::temp_directory_path() / ("orbiscribe-cli-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
@@ -104,7 +104,7 @@ TEST_F(CommandLineTest, BuiltInParametersWarnUnlessQuiet)
     EXPECT_EQ(t.exitCode, 0);
     EXPECT_EQ(t.err, "Orbiscribe warning: Using default PM3 parameters.\n");
 
-    BasisParameters::resetDefaultWarningFlag();
+    resetDefaultParametersWarning();
     t = run({water, "-o", path("b.pov"), "--quiet"});
     EXPECT_EQ(t.exitCode, 0);
     EXPECT_EQ(t.err, "");

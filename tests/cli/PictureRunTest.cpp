@@ -2,7 +2,7 @@
 // (kept small: 160x120 pixels).
 #include "cli/CommandLine.h"
 
-#include "molecule/BasisParameters.h"
+#include "inputs/ParameterFile.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ class PictureRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BasisParameters::resetDefaultWarningFlag();
+        resetDefaultParametersWarning();
         dir = fs::temp_directory_path() / ("orbiscribe-pictures-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);

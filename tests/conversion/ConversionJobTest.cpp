@@ -1,6 +1,6 @@
 #include "conversion/ConversionJob.h"
 
-#include "molecule/BasisParameters.h"
+#include "inputs/ParameterFile.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ class ConversionJobTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BasisParameters::resetDefaultWarningFlag();
+        resetDefaultParametersWarning();
         dir = fs::temp_directory_path() / ("orbiscribe-job-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);

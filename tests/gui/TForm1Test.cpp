@@ -7,7 +7,7 @@
 
 #include "conversion/ConversionJob.h"
 #include "gui/TForm1.h"
-#include "molecule/FrontierOrbitals.h"
+#include "inputs/FrontierOrbitals.h"
 
 #include <QStatusTipEvent>
 #include <QStyle>

@@ -201,7 +201,7 @@ TEST_P(SmoothSurfaceOfFixtures, LobesAreClosedOutwardAndApart)
     if (file.ends_with(".aux") && !openInputDocument(std::string(ORBISCRIBE_TEST_DATA) + "/" + file).modern)
         GTEST_SKIP() << "this build reads no MOPAC 2016+ files";
     OrbitalModel model = loadFixture(GetParam().file, GetParam().mo);
-    ConversionSettings settings;
+    SurfaceSettings settings;
     settings.scale = 3;
     model.setScale(float(settings.scale));
     model.setCutoff(settings.cutoff);
@@ -243,7 +243,7 @@ TEST(SmoothSurfaceOfWater, VolumeAndAreaConvergeAsTheScaleGrows)
     std::vector<std::pair<double, double>> measured; // Angstrom^3 and Angstrom^2, both lobes
     for (int scale : {4, 8, 16}) {
         OrbitalModel model = loadFixture("water.mno", 4);
-        ConversionSettings settings;
+        SurfaceSettings settings;
         settings.scale = scale;
         settings.level = 6;
         model.setScale(float(scale));
