@@ -94,7 +94,7 @@ std::size_t writeScene(const OrbitalModel& model, const ConversionSettings& sett
         else
             extractIsosurfaceClassic(model, settings, bounds, consumer, nullptr, engine == Engine::Planes);
     };
-    if (settings.outputKind == OutputKind::PovRay) {
+    if (settings.outputFormat == outputFormatNamed("pov")) {
         PovSceneWriter writer(out, model, settings);
         writer.writeHeader();
         extract(writer);
@@ -145,18 +145,18 @@ Seconds secondsFor(const OrbitalModel& model, const ConversionSettings& settings
             processSeconds() - processorStart};
 }
 
-ConversionSettings settingsFor(OutputKind kind, int scale, int threads)
+ConversionSettings settingsFor(const OutputFormat* kind, int scale, int threads)
 {
     ConversionSettings settings;
     settings.scale = scale;
-    settings.outputKind = kind;
+    settings.outputFormat = kind;
     settings.threads = threads;
     return settings;
 }
 
 // args: scale. The baseline engine once, then the slab walk on 1 and 2
 // threads, every iteration; counters are seconds per scene and the ratios.
-void sideBySide(benchmark::State& state, const Input& input, OutputKind kind, Engine baseline)
+void sideBySide(benchmark::State& state, const Input& input, const OutputFormat* kind, Engine baseline)
 {
     const int scale = static_cast<int>(state.range(0));
     const OrbitalModel& model = modelOf(input, scale);
@@ -182,7 +182,7 @@ void sideBySide(benchmark::State& state, const Input& input, OutputKind kind, En
 }
 
 // args: scale, threads. The slab walk alone.
-void slabsAlone(benchmark::State& state, const Input& input, OutputKind kind)
+void slabsAlone(benchmark::State& state, const Input& input, const OutputFormat* kind)
 {
     const int scale = static_cast<int>(state.range(0));
     const OrbitalModel& model = modelOf(input, scale);
@@ -195,14 +195,14 @@ void slabsAlone(benchmark::State& state, const Input& input, OutputKind kind)
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-void benzenePovVsLiteral(benchmark::State& s) { sideBySide(s, benzene, OutputKind::PovRay, Engine::Literal); }
-void benzenePovVsPlanes(benchmark::State& s) { sideBySide(s, benzene, OutputKind::PovRay, Engine::Planes); }
-void benzeneLsVsPlanes(benchmark::State& s) { sideBySide(s, benzene, OutputKind::LScript, Engine::Planes); }
-void benzenePov(benchmark::State& s) { slabsAlone(s, benzene, OutputKind::PovRay); }
-void benzeneLs(benchmark::State& s) { slabsAlone(s, benzene, OutputKind::LScript); }
-void c60Pov(benchmark::State& s) { slabsAlone(s, c60, OutputKind::PovRay); }
-void c60Ls(benchmark::State& s) { slabsAlone(s, c60, OutputKind::LScript); }
-void c60PovVsPlanes(benchmark::State& s) { sideBySide(s, c60, OutputKind::PovRay, Engine::Planes); }
+void benzenePovVsLiteral(benchmark::State& s) { sideBySide(s, benzene, outputFormatNamed("pov"), Engine::Literal); }
+void benzenePovVsPlanes(benchmark::State& s) { sideBySide(s, benzene, outputFormatNamed("pov"), Engine::Planes); }
+void benzeneLsVsPlanes(benchmark::State& s) { sideBySide(s, benzene, outputFormatNamed("ls"), Engine::Planes); }
+void benzenePov(benchmark::State& s) { slabsAlone(s, benzene, outputFormatNamed("pov")); }
+void benzeneLs(benchmark::State& s) { slabsAlone(s, benzene, outputFormatNamed("ls")); }
+void c60Pov(benchmark::State& s) { slabsAlone(s, c60, outputFormatNamed("pov")); }
+void c60Ls(benchmark::State& s) { slabsAlone(s, c60, outputFormatNamed("ls")); }
+void c60PovVsPlanes(benchmark::State& s) { sideBySide(s, c60, outputFormatNamed("pov"), Engine::Planes); }
 
 BENCHMARK(benzenePovVsLiteral)->Arg(16)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(benzenePovVsPlanes)->Arg(4)->Arg(16)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

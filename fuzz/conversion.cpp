@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t choice = data[0];
     ConversionSettings settings;
     settings.scale = 1 + (choice & 1);
-    settings.outputKind = (choice & 2) ? OutputKind::PovRay : OutputKind::LScript;
+    settings.outputFormat = (choice & 2) ? outputFormatNamed("pov") : outputFormatNamed("ls");
     settings.showStructure = (choice & 4) != 0;
     settings.moNumber = 1 + ((choice >> 3) & 7);
     settings.level = 2;
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!checkLatticeSize(atoms, bounds, settings.scale, 200000).empty())
         return 0;
     std::ostringstream scene;
-    if (settings.outputKind == OutputKind::PovRay)
+    if (settings.outputFormat == outputFormatNamed("pov"))
         writePovRayScene(scene, *model, settings, bounds, nullptr);
     else
         writeLscriptScene(scene, *model, settings, bounds, nullptr);

@@ -4,18 +4,10 @@
 #include "inputs/OrbitalFacts.h"
 #include "inputs/FrontierOrbitals.h"
 #include "outputs/CrLfStreamBuffer.h"
-#include "outputs/CubeWriter.h"
-#include "outputs/GltfWriter.h"
-#include "outputs/LscriptWriter.h"
-#include "outputs/ObjWriter.h"
-#include "outputs/PictureRendering.h"
-#include "outputs/PlyWriter.h"
-#include "outputs/PovSceneWriter.h"
+#include "outputs/OutputFormat.h"
 #include "outputs/SameFile.h"
-#include "surface/ClassicLobes.h"
 #include "surface/GridBounds.h"
 #include "surface/LatticeLimits.h"
-#include "surface/SmoothSurfaceExtraction.h"
 
 #include <charconv>
 #include <filesystem>
@@ -58,7 +50,7 @@ std::string emptySurfaceWarning(const SurfaceSummary& summary, const ConversionS
     std::string message = "The surface has no triangle: |psi| never crosses the threshold " +
                           numberText(settings.threshold) + " on the lattice (the largest |psi| there is " +
                           numberText(summary.largestMagnitude) + ").";
-    if (settings.outputKind == OutputKind::PovRay)
+    if (settings.outputFormat->emptyMeshRefused)
         message += " POV-Ray will refuse the scene's empty mesh.";
     return message;
 }
@@ -74,15 +66,6 @@ OrbitalDescription describeOrbital(const InputDocument& input, const ConversionS
     description.threshold = settings.threshold;
     description.method = facts.method;
     return description;
-}
-
-// The two lobes in grid units, extracted in the settings' style.
-OrbitalSurface extractLobes(const OrbitalModel& molecule, const ConversionSettings& settings, const GridBounds& bounds,
-                            const ProgressCallback& progress, SurfaceSummary& summary)
-{
-    if (settings.surfaceStyle == SurfaceStyle::Smooth)
-        return extractSmoothSurface(molecule, settings, bounds, progress, &summary);
-    return extractClassicLobes(molecule, settings, bounds, progress, &summary);
 }
 
 // A picture, or the framed scene of a .pov asked for with the smooth
@@ -116,9 +99,8 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
         return ConversionOutcome::Stopped;
     }
     host.setProgress(100);
-    const std::string error = settings.outputKind == OutputKind::Png
-                                  ? renderPicture(molecule, surface, settings, host.showsRenderProgress())
-                                  : writeFramedSceneFile(settings.outputFileName, molecule, surface, settings);
+    const std::string error =
+        settings.outputFormat->writeWholeSurface(molecule, surface, settings, host.showsRenderProgress());
     host.setProgress(0);
     if (!error.empty()) {
         host.showError(error);
@@ -131,36 +113,6 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
                          numberText(summary.largestMagnitude) + ").");
     host.setCalculateEnabled(true);
     return ConversionOutcome::Done;
-}
-
-// Writes a mesh format or the cube to `out`, and `materials` for OBJ.
-SurfaceSummary writeExchangeFormat(std::ostream& out, std::ostream* materials, const OrbitalModel& molecule,
-                         const ConversionSettings& settings, const GridBounds& bounds,
-                         const OrbitalDescription& description, const ProgressCallback& progress)
-{
-    if (settings.outputKind == OutputKind::Cube) {
-        writeCube(out, molecule, bounds, settings.scale, description, progress);
-        progress(100);
-        // A cube holds values, not a surface: it is never empty.
-        return SurfaceSummary{1, 0.0f};
-    }
-    SurfaceSummary summary;
-    const MeshScene scene =
-        makeMeshScene(extractLobes(molecule, settings, bounds, progress, summary), molecule, settings, description);
-    switch (settings.outputKind) {
-    case OutputKind::Gltf:
-        writeGltf(out, scene);
-        break;
-    case OutputKind::Obj:
-        writeMtl(*materials, scene);
-        writeObj(out, scene, std::filesystem::path(companionMaterialPath(settings.outputFileName)).filename().string());
-        break;
-    default:
-        writePly(out, scene);
-        break;
-    }
-    progress(100);
-    return summary;
 }
 
 } // namespace
@@ -179,6 +131,12 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
         settings.outputChosen = false;
         return ConversionOutcome::Failed;
     }
+    if (!settings.outputFormat) {
+        host.showError(noOutputFormatMessage);
+        settings.outputChosen = false;
+        return ConversionOutcome::Failed;
+    }
+    const OutputFormat& format = *settings.outputFormat;
     const std::string inputPath = host.inputFileName();
     if (inputPath.empty()) {
         host.showError(noInputFileMessage);
@@ -188,8 +146,8 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     // Compared as files, before anything is opened: truncating the output
     // must never destroy the MOPAC output or the parameters.
     std::string clash = outputOverwritesInput(settings.outputFileName, inputPath, host.parametersFileName());
-    if (clash.empty() && settings.outputKind == OutputKind::Obj)
-        clash = outputOverwritesInput(companionMaterialPath(settings.outputFileName), inputPath,
+    if (clash.empty() && format.companionPath)
+        clash = outputOverwritesInput(format.companionPath(settings.outputFileName), inputPath,
                                       host.parametersFileName());
     if (!clash.empty()) {
         host.showError(clash);
@@ -226,8 +184,7 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
         host.setCalculateEnabled(true);
         return ConversionOutcome::Failed;
     }
-    if (settings.outputKind == OutputKind::Png ||
-        (settings.outputKind == OutputKind::PovRay && settings.surfaceStyle == SurfaceStyle::Smooth))
+    if (format.writesWholeSurface(settings.surfaceStyle))
         return runFramedConversion(settings, host, molecule, bounds);
 
     const OutputWriting writing =
@@ -235,8 +192,8 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     TextFileWriter output(settings.outputFileName, writing);
     // OBJ keeps its materials in a second file beside it.
     std::unique_ptr<TextFileWriter> materials;
-    if (settings.outputKind == OutputKind::Obj)
-        materials = std::make_unique<TextFileWriter>(companionMaterialPath(settings.outputFileName), writing);
+    if (format.companionPath)
+        materials = std::make_unique<TextFileWriter>(format.companionPath(settings.outputFileName), writing);
     if (!output.isOpen() || (materials && !materials->isOpen())) {
         host.showError(cannotOpenOutputMessage);
         settings.outputChosen = false;
@@ -249,22 +206,12 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     };
     SurfaceSummary summary;
     try {
-        switch (settings.outputKind) {
-        case OutputKind::PovRay:
-            summary = writePovRayScene(output.stream(), molecule, settings, bounds, progress);
-            break;
-        case OutputKind::Gltf:
-        case OutputKind::Obj:
-        case OutputKind::Ply:
-        case OutputKind::Cube:
-            summary = writeExchangeFormat(output.plainStream(), materials ? &materials->plainStream() : nullptr,
-                                          molecule, settings, bounds, describeOrbital(*input, settings), progress);
-            break;
-        case OutputKind::LScript:
-        default:
-            summary = writeLscriptScene(output.stream(), molecule, settings, bounds, progress);
-            break;
-        }
+        const auto describe = [input, &settings] { return describeOrbital(*input, settings); };
+        const StreamedOutput streamed{format.crLfText ? output.stream() : output.plainStream(),
+                                      materials ? &materials->plainStream() : nullptr,
+                                      materials ? std::filesystem::path(format.companionPath(settings.outputFileName)).filename().string() : "",
+                                      molecule, settings, bounds, describe, progress};
+        summary = format.writeWhileWalking(streamed);
     } catch (const StopRequest&) {
         if (materials)
             materials->abandon();

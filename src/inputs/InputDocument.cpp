@@ -2,9 +2,8 @@
 
 #include "inputs/ClassicMopacReader.h"
 #include "inputs/InputFile.h"
+#include "inputs/InputFormat.h"
 #include "inputs/ModernOrbitalModel.h"
-#include "inputs/MopacAuxReader.h"
-#include "inputs/MopacOutReader.h"
 #include "inputs/ParameterFile.h"
 #include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
@@ -32,10 +31,11 @@ InputDocument openInputDocument(const std::string& path)
     }
     document.text = std::move(file.text);
     document.layout = detectInputLayout(document.text);
-    if (document.layout == InputLayout::Classic)
+    // The classic layout is read orbital by orbital, with the parameter file.
+    const InputFormat* format = inputFormatFor(document.layout);
+    if (!format || !format->read)
         return document;
-    auto parsed = document.layout == InputLayout::MopacAux ? readMopacAux(document.text, path)
-                                                           : readMopacOut(document.text, path);
+    auto parsed = format->read(document.text, path);
     if (auto* orbitals = std::get_if<MopacOrbitals>(&parsed))
         document.modern = std::move(*orbitals);
     else
