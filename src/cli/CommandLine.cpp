@@ -6,6 +6,7 @@
 #include "cli/StopSignals.h"
 #include "conversion/ConversionJob.h"
 #include "conversion/FormatTables.h"
+#include "conversion/WrittenFiles.h"
 #include "inputs/InputDocument.h"
 #include "inputs/FrontierOrbitals.h"
 #include "inputs/OrbitalFacts.h"
@@ -15,12 +16,14 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +145,32 @@ std::optional<float> parseUnitFraction(const std::string& text)
     if (ec != std::errc() || ptr != end || !(value >= 0.0 && value <= 1.0))
         return std::nullopt;
     return static_cast<float>(value);
+}
+
+// The window's "Cannot find HOMO/LUMO", with the file and what is missing.
+std::string explainMissingFrontier(const InputDocument& document)
+{
+    const std::string prefix = std::string(frontierNotFoundMessage) + ": ";
+    if (!document.readError.empty()) {
+        std::string reason = document.readError; // "Cannot open PATH: ..."
+        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+        return prefix + reason;
+    }
+    if (document.layout != InputLayout::Classic)
+        return prefix + document.path + " gives no count of filled levels or of electrons for this spin set.";
+    // The classic count: the integer one word after the first word LEVELS.
+    std::istringstream words(document.text);
+    for (std::string word; words >> word;) {
+        if (word != "LEVELS")
+            continue;
+        std::string equals;
+        std::string count;
+        words >> equals >> count;
+        return prefix + "in " + document.path + " the word LEVELS is followed by '" + equals + " " + count +
+               "', not by '= N' with N the number of filled levels.";
+    }
+    return prefix + document.path + " has no count of filled levels (a line with the word LEVELS, as in "
+                                    "'NO. OF FILLED LEVELS = 6').";
 }
 
 } // namespace
@@ -302,7 +331,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     TerminalHost host(input, output, parameters, err, progressOnTerminal && !quiet, !quiet);
     const InputDocument document = openInputDocument(input);
     const auto lookUp = [&document, &settings](FrontierOrbital which) {
-        return lookUpFrontierOrbital(document, which, settings.spin);
+        FrontierLookup found = lookUpFrontierOrbital(document, which, settings.spin);
+        if (!found.moNumber && found.error == frontierNotFoundMessage)
+            found.error = explainMissingFrontier(document);
+        return found;
     };
     // A MOPAC 2016+ file says how many orbitals it has; a classic one is
     // bounded by the orbital numbers the reader takes.
@@ -332,6 +364,23 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     for (int number : resolved.numbers) {
         const std::string label = orbitalLabel(number, homo);
         planned.push_back({number, label, expandOutputName(output, number, label)});
+    }
+    // Every file the run will write (pictures, their kept scenes, .mtl files,
+    // the sheet) is checked against the inputs and against each other before
+    // the first one is written.
+    std::vector<WrittenFile> written;
+    for (const Planned& orbital : planned) {
+        ConversionSettings job = settings;
+        job.outputFileName = orbital.output;
+        job.outputFormat = format;
+        for (WrittenFile& file : filesWrittenBy(job))
+            written.push_back(std::move(file));
+    }
+    if (!sheet.empty())
+        written.push_back({sheet, "sheet " + sheet});
+    if (const std::string clash = findWrittenFileClash(written, input, parameters); !clash.empty()) {
+        host.showError(clash);
+        return errorExit;
     }
     // Every orbital must load before anything is written.
     if (planned.size() > 1) {

@@ -1,11 +1,12 @@
 #include "conversion/ConversionJob.h"
 
+#include "conversion/WrittenFiles.h"
+
 #include "inputs/InputDocument.h"
 #include "inputs/OrbitalFacts.h"
 #include "inputs/FrontierOrbitals.h"
 #include "outputs/CrLfStreamBuffer.h"
 #include "outputs/OutputFormat.h"
-#include "outputs/SameFile.h"
 #include "surface/GridBounds.h"
 #include "surface/LatticeLimits.h"
 
@@ -28,18 +29,6 @@ std::string numberText(float value)
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7);
     return std::string(text, result.ptr);
-}
-
-// Why an output named `output` would destroy one of the job's own inputs, or empty.
-std::string outputOverwritesInput(const std::string& output, const std::string& input, const std::string& parameters)
-{
-    if (namesSameFile(output, input))
-        return "The output file " + output + " is the input file " + input +
-               "; writing it would destroy the input. Choose another output file.";
-    if (namesSameFile(output, parameters))
-        return "The output file " + output + " is the parameter file " + parameters +
-               "; writing it would destroy the parameters. Choose another output file.";
-    return {};
 }
 
 // The warning for a scene without a single triangle, or empty when it has some.
@@ -99,9 +88,15 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
         return ConversionOutcome::Stopped;
     }
     host.setProgress(100);
-    const std::string error =
-        settings.outputFormat->writeWholeSurface(molecule, surface, settings, host.showsRenderProgress());
+    const auto stopRequested = [&host] { return host.stopRequested(); };
+    const std::string error = settings.outputFormat->writeWholeSurface(molecule, surface, settings,
+                                                                       host.showsRenderProgress(), stopRequested);
     host.setProgress(0);
+    // Stopped while POV-Ray rendered: it is ended and its folder removed.
+    if (!error.empty() && settings.outputFormat->picture && host.stopRequested()) {
+        host.setCalculateEnabled(true);
+        return ConversionOutcome::Stopped;
+    }
     if (!error.empty()) {
         host.showError(error);
         settings.outputChosen = false;
@@ -145,10 +140,9 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     }
     // Compared as files, before anything is opened: truncating the output
     // must never destroy the MOPAC output or the parameters.
-    std::string clash = outputOverwritesInput(settings.outputFileName, inputPath, host.parametersFileName());
-    if (clash.empty() && format.companionPath)
-        clash = outputOverwritesInput(format.companionPath(settings.outputFileName), inputPath,
-                                      host.parametersFileName());
+    // Every file the job writes counts: an OBJ's materials, a kept scene.
+    const std::string clash =
+        findWrittenFileClash(filesWrittenBy(settings), inputPath, host.parametersFileName());
     if (!clash.empty()) {
         host.showError(clash);
         settings.outputChosen = false;
@@ -207,10 +201,16 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     SurfaceSummary summary;
     try {
         const auto describe = [input, &settings] { return describeOrbital(*input, settings); };
+        const std::string companionName =
+            materials ? std::filesystem::path(format.companionPath(settings.outputFileName)).filename().string() : "";
         const StreamedOutput streamed{format.crLfText ? output.stream() : output.plainStream(),
                                       materials ? &materials->plainStream() : nullptr,
-                                      materials ? std::filesystem::path(format.companionPath(settings.outputFileName)).filename().string() : "",
-                                      molecule, settings, bounds, describe, progress};
+                                      companionName,
+                                      molecule,
+                                      settings,
+                                      bounds,
+                                      describe,
+                                      progress};
         summary = format.writeWhileWalking(streamed);
     } catch (const StopRequest&) {
         if (materials)
@@ -222,9 +222,17 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     }
 
     // A scene that could not be written whole (a full disk, say) must not be
-    // taken for a finished one.
-    const bool materialsWritten = !materials || materials->close();
-    if (!output.close() || !materialsWritten) {
+    // taken for a finished one. An OBJ and its materials land together or
+    // not at all: both are finished before either is renamed into place.
+    const bool outputFinished = output.finish();
+    const bool materialsFinished = !materials || materials->finish();
+    bool written = outputFinished && materialsFinished && output.commit();
+    if (materials && written)
+        written = materials->commit();
+    if (!written) {
+        output.abandon();
+        if (materials)
+            materials->abandon();
         host.showError(cannotWriteOutputMessage);
         settings.outputChosen = false;
         host.setProgress(0);

@@ -155,6 +155,18 @@ bool OutReader::explainMissingVectors()
     if (localized)
         return fail("this MOZYME run holds localized orbitals, not the eigenvectors this program draws; "
                     "rerun MOPAC without MOZYME, with the keywords VECTORS ALLVEC.");
+    // The run asked for the eigenvectors: the file stops before them.
+    if (hasKeyword("VECTORS")) {
+        bool ended = false;
+        for (std::string_view line : lines_)
+            ended = ended || trimmed(line) == "* JOB ENDED NORMALLY *";
+        if (!ended)
+            return failAt(lines_.empty() ? 0 : lines_.size() - 1,
+                          "the file ends here, before the eigenvectors its keyword VECTORS asked for; "
+                          "it is cut or incomplete (a run still going, a full disk, a partial copy).");
+        return fail("no eigenvectors in this file, though its keyword VECTORS asked for them; "
+                    "look for the error MOPAC reports in it.");
+    }
     return fail("no eigenvectors in this file; rerun MOPAC with the keywords VECTORS ALLVEC, "
                 "or open the .aux file of a run with AUX(MOS=99999).");
 }

@@ -150,6 +150,7 @@ TextFileWriter::TextFileWriter(const std::string& path, OutputWriting writing)
                 return;
             }
             openedPath = temporaryPath_;
+            cleanup_ = StopCleanupEntry::file(temporaryPath_.c_str());
         }
     }
     // Binary, so that no platform adds line-end conversions of its own.
@@ -173,21 +174,42 @@ bool TextFileWriter::isOpen() const
 
 bool TextFileWriter::close()
 {
+    const bool finished = finish();
+    return commit() && finished;
+}
+
+bool TextFileWriter::finish()
+{
     if (!file_.is_open())
         return false;
     stream_.flush();
     plain_.flush();
     const bool closed = file_.close() != nullptr;
-    bool written = closed && !stream_.fail() && !plain_.fail();
+    finished_ = closed && !stream_.fail() && !plain_.fail();
     if (!temporaryPath_.empty()) {
-        written = written && syncToDisk(temporaryPath_) &&
-                  std::rename(temporaryPath_.c_str(), finalPath_.c_str()) == 0;
-        if (written)
-            temporaryPath_.clear();
-        else
+        finished_ = finished_ && syncToDisk(temporaryPath_);
+        if (!finished_)
             removeTemporaryFile();
     }
-    return written;
+    return finished_;
+}
+
+bool TextFileWriter::commit()
+{
+    if (!finished_) {
+        removeTemporaryFile();
+        return false;
+    }
+    finished_ = false;
+    if (temporaryPath_.empty())
+        return true;
+    if (std::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0) {
+        removeTemporaryFile();
+        return false;
+    }
+    temporaryPath_.clear();
+    cleanup_.release();
+    return true;
 }
 
 void TextFileWriter::abandon()
@@ -208,6 +230,7 @@ void TextFileWriter::removeTemporaryFile()
         file_.close();
     std::remove(temporaryPath_.c_str());
     temporaryPath_.clear();
+    cleanup_.release();
 }
 
 } // namespace orbiscribe

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "outputs/StopCleanup.h"
+
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -55,8 +57,15 @@ public:
     std::ostream& plainStream() { return plain_; }
     // Flushes and closes, and renames a temporary file into place; false when
     // any write, the flush, the close or the rename failed (a temporary file
-    // is then removed).
+    // is then removed). The same as finish() followed by commit().
     bool close();
+    // Flushes, closes and forces a temporary file to the disk, without
+    // renaming it yet: false (and a temporary file removed) when anything
+    // failed. Two files that must land together finish both, then commit.
+    bool finish();
+    // Renames a finished temporary file into place; false (and the temporary
+    // file removed) when that fails or finish() failed.
+    bool commit();
     // Ends an incomplete output: a file written in place is closed as it
     // stands, a temporary file is removed.
     void abandon();
@@ -72,6 +81,8 @@ private:
     std::ostream plain_;
     std::string finalPath_;
     std::string temporaryPath_;
+    StopCleanupEntry cleanup_; // the temporary file, for a second stop signal
+    bool finished_ = false;
 };
 
 } // namespace orbiscribe

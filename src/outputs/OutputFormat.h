@@ -37,9 +37,11 @@ struct OutputFormat {
     // Writes while the surface is walked; the summary says whether it is empty.
     using StreamWriter = SurfaceSummary (*)(const StreamedOutput& output);
     // Writes settings.outputFileName from the whole surface at once (it opens
-    // its own files). Empty on success, else the message to show.
+    // its own files), asking `stopRequested` while an outside program runs.
+    // Empty on success, else the message to show.
     using WholeSurfaceWriter = std::string (*)(const OrbitalModel& molecule, const OrbitalSurface& surface,
-                                               const OutputSettings& settings, bool showProgress);
+                                               const OutputSettings& settings, bool showProgress,
+                                               const std::function<bool()>& stopRequested);
 
     std::string_view name;                 // as --help lists it: "pov"
     std::vector<std::string_view> endings; // the file endings that pick it, the first the usual one
@@ -57,6 +59,7 @@ struct OutputFormat {
     bool emptyMeshRefused = false;         // its reader refuses an empty mesh (the empty-surface warning says so)
     // The path of a second file written beside it (OBJ's ".mtl"), or null.
     std::string (*companionPath)(const std::string& path) = nullptr;
+    std::string_view companionRole;        // what the second file is, for messages: "material file"
     // At least one of the two; with both, the smooth surface is written whole.
     StreamWriter writeWhileWalking = nullptr;
     WholeSurfaceWriter writeWholeSurface = nullptr;

@@ -2,6 +2,7 @@
 
 #include "outputs/FramedSceneWriter.h"
 #include "outputs/PovRayRenderer.h"
+#include "outputs/StopCleanup.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,8 +21,10 @@ public:
     explicit RenderFolder(const fs::path& beside)
     {
         std::string pattern = (beside / ".orbiscribe-render-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
+        if (::mkdtemp(pattern.data())) {
             path_ = pattern;
+            cleanup_ = StopCleanupEntry::folder(pattern.c_str());
+        }
     }
     RenderFolder(const RenderFolder&) = delete;
     RenderFolder& operator=(const RenderFolder&) = delete;
@@ -30,11 +33,13 @@ public:
         std::error_code ignored;
         if (!path_.empty())
             fs::remove_all(path_, ignored);
+        cleanup_.release();
     }
     const fs::path& path() const { return path_; }
 
 private:
     fs::path path_;
+    StopCleanupEntry cleanup_; // for a second stop signal, which ends the process at once
 };
 
 } // namespace
@@ -48,6 +53,7 @@ std::string writeFramedSceneFile(const std::string& path, const OrbitalModel& mo
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out)
         return "Cannot open output file.";
+    const StopCleanupEntry cleanup = StopCleanupEntry::file(temporary.c_str());
     writeFramedScene(out, molecule, surface, settings);
     out.close();
     std::error_code error;
@@ -66,7 +72,8 @@ std::string keptSceneName(const std::string& picturePath)
 }
 
 std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& surface,
-                          const OutputSettings& settings, bool showProgress)
+                          const OutputSettings& settings, bool showProgress,
+                          const std::function<bool()>& stopRequested)
 {
     if (!findProgramOnPath("povray"))
         return povRayMissingMessage;
@@ -86,10 +93,13 @@ std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& su
     request.height = settings.picture.height;
     request.alpha = settings.picture.background == PictureSettings::Background::Transparent;
     request.showProgress = showProgress;
+    request.stopRequested = stopRequested;
     const std::string renderError = renderWithPovRay(request);
     if (!renderError.empty())
         return renderError;
     std::error_code error;
+    if (!fs::is_regular_file(folder.path() / "picture.png", error))
+        return noPictureWrittenMessage;
     fs::rename(folder.path() / "picture.png", output, error);
     if (error)
         return "Cannot write output file.";

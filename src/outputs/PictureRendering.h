@@ -3,6 +3,7 @@
 #include "outputs/OutputSettings.h"
 #include "surface/LobeMesh.h"
 
+#include <functional>
 #include <string>
 
 namespace orbiscribe {
@@ -21,8 +22,15 @@ std::string writeFramedSceneFile(const std::string& path, const OrbitalModel& mo
 // and an existing one untouched. With picture.keepScene the scene is kept
 // beside the picture, named like it with ".pov". Empty on success, else the
 // message to show.
+// `stopRequested` is asked while POV-Ray runs: true stops it (SIGTERM, then
+// SIGKILL after two seconds) and the folder is removed.
 std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& surface,
-                          const OutputSettings& settings, bool showProgress);
+                          const OutputSettings& settings, bool showProgress,
+                          const std::function<bool()>& stopRequested = {});
+
+// POV-Ray ended well but left no picture.
+inline constexpr const char* noPictureWrittenMessage =
+    "POV-Ray ended without an error but wrote no picture; nothing was written.";
 
 // The scene's name kept beside a picture: "x.png" gives "x.pov".
 std::string keptSceneName(const std::string& picturePath);

@@ -136,7 +136,8 @@ TEST_F(CommandLineTest, ConversionErrorsExitOne)
     }
     const Transcript t = run({path("missing.mno"), "-o", path("a.pov"), "-q", "--mo", "lumo"});
     EXPECT_EQ(t.exitCode, 1);
-    EXPECT_EQ(t.err, "Orbiscribe error: Cannot find HOMO/LUMO\n");
+    EXPECT_EQ(t.err, "Orbiscribe error: Cannot find HOMO/LUMO: cannot open " + path("missing.mno") +
+                         ": No such file or directory.\n");
 }
 
 TEST_F(CommandLineTest, UsageErrorsExitTwoAndNameTheOption)

@@ -15,6 +15,7 @@ OutputFormat objFormat()
     format.exampleOptions = "--structure";
     format.lobeColours = true;
     format.companionPath = companionMaterialPath;
+    format.companionRole = "material file";
     format.writeWhileWalking = [](const StreamedOutput& output) {
         return writeMeshFormat(output, [&output](const MeshScene& scene) {
             writeMtl(*output.companion, scene);

@@ -20,7 +20,7 @@ OutputFormat povRayFormat()
         return writePovRayScene(output.out, output.molecule, output.settings, output.bounds, output.progress);
     };
     format.writeWholeSurface = [](const OrbitalModel& molecule, const OrbitalSurface& surface,
-                                  const OutputSettings& settings, bool) {
+                                  const OutputSettings& settings, bool, const std::function<bool()>&) {
         return writeFramedSceneFile(settings.outputFileName, molecule, surface, settings);
     };
     return format;
