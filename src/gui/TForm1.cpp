@@ -1,6 +1,7 @@
 #include "gui/TForm1.h"
 
 #include "conversion/ConversionJob.h"
+#include "conversion/FormatTables.h"
 #include "gui/QtServices.h"
 #include "gui/WindowRules.h"
 #include "inputs/InputDocument.h"
