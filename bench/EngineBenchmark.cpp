@@ -5,7 +5,8 @@
 // byte (written through the CR LF buffer into a sink that keeps nothing) and
 // reports seconds per scene and the ratios, so that the figures compare on
 // one machine under one load. Inputs: benzene's HOMO (tests/data) and the
-// HOMO of C60 (bench/data/c60.mno, MOPAC PM3 1SCF, 60 atoms).
+// HOMO of C60 (bench/data/c60.mno, MOPAC PM3 1SCF, 60 atoms). A last case
+// sets one and two threads side by side on a lattice of millions of layers.
 #include "conversion/ConversionSettings.h"
 #include "inputs/ClassicMopacReader.h"
 #include "inputs/ParameterFile.h"
@@ -63,6 +64,7 @@ struct Input {
 
 constexpr Input benzene{ORBISCRIBE_TEST_DATA "/benzene.mno", 15};
 constexpr Input c60{ORBISCRIBE_BENCH_DATA "/c60.mno", 120};
+constexpr Input formaldehyde{ORBISCRIBE_TEST_DATA "/formaldehyde.mno", 6};
 
 // The orbital of `input` at `scale`, read once per run.
 const OrbitalModel& modelOf(const Input& input, int scale)
@@ -195,6 +197,29 @@ void slabsAlone(benchmark::State& state, const Input& input, const OutputFormat*
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+// Formaldehyde's HOMO with its carbon moved to z = 1000000 Angstrom (the
+// lattice has some 4 million thin layers, nearly all empty): the slab walk
+// on one and on two threads in the same iteration, and their ratio, which
+// is to stay at or above 1.
+void farAtomThreads(benchmark::State& state)
+{
+    const int scale = 4;
+    OrbitalModel model = modelOf(formaldehyde, scale);
+    model.atoms[0].z = 1000000.0f * static_cast<float>(scale);
+    Seconds oneSeconds, twoSeconds;
+    std::size_t bytesOne = 0, bytesTwo = 0;
+    for (auto _ : state) {
+        oneSeconds += secondsFor(model, settingsFor(outputFormatNamed("pov"), scale, 1), Engine::Slabs, bytesOne);
+        twoSeconds += secondsFor(model, settingsFor(outputFormatNamed("pov"), scale, 2), Engine::Slabs, bytesTwo);
+    }
+    if (bytesOne != bytesTwo)
+        state.SkipWithError("one and two threads wrote scenes of different lengths");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["slabs 1t s"] = oneSeconds.wall / n;
+    state.counters["slabs 2t s"] = twoSeconds.wall / n;
+    state.counters["ratio 1t/2t"] = oneSeconds.wall / twoSeconds.wall;
+}
+
 void benzenePovVsLiteral(benchmark::State& s) { sideBySide(s, benzene, outputFormatNamed("pov"), Engine::Literal); }
 void benzenePovVsPlanes(benchmark::State& s) { sideBySide(s, benzene, outputFormatNamed("pov"), Engine::Planes); }
 void benzeneLsVsPlanes(benchmark::State& s) { sideBySide(s, benzene, outputFormatNamed("ls"), Engine::Planes); }
@@ -204,6 +229,7 @@ void c60Pov(benchmark::State& s) { slabsAlone(s, c60, outputFormatNamed("pov"));
 void c60Ls(benchmark::State& s) { slabsAlone(s, c60, outputFormatNamed("ls")); }
 void c60PovVsPlanes(benchmark::State& s) { sideBySide(s, c60, outputFormatNamed("pov"), Engine::Planes); }
 
+BENCHMARK(farAtomThreads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(benzenePovVsLiteral)->Arg(16)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(benzenePovVsPlanes)->Arg(4)->Arg(16)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(benzenePovVsPlanes)->Arg(50)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,8 +2,9 @@
 # Installs, builds and runs every test: a normal build (the window included),
 # the libFuzzer harnesses (clang, AddressSanitizer + UndefinedBehaviorSanitizer)
 # for FUZZ_SECONDS each (default 60), an AddressSanitizer +
-# UndefinedBehaviorSanitizer build of the core, and a ThreadSanitizer build of
-# the surface and writer tests (the threaded walk).
+# UndefinedBehaviorSanitizer build of the core, a ThreadSanitizer build of
+# the surface and writer tests (the threaded walk), and an -O3 build of the
+# surface tests and the command line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,6 +13,26 @@ jobs=$(nproc)
 cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBISCRIBE_BUILD_BENCHMARKS=ON
 cmake --build build/tests -j "$jobs"
 ctest --test-dir build/tests --output-on-failure -j "$jobs"
+
+# The surface tests, the classic scenes and the smooth surface's meshes at
+# -O3 as well: GCC 12 has lost stores at -O2 and -O3 (its points-to analysis
+# of a loop over a braced list of member addresses) where only inlining at
+# one level showed it, so both levels run the code that writes the meshes.
+cmake -S . -B build/o3 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O3 -DNDEBUG" \
+  -DORBISCRIBE_BUILD_GUI=OFF -DORBISCRIBE_BUILD_MANPAGES=OFF
+cmake --build build/o3 -j "$jobs" --target surface_tests orbiscribe-cli
+build/o3/tests/surface/surface_tests
+tests/corpus/classic-corpus.sh "$PWD/build/o3/src/cli/orbiscribe-cli"
+o3work="$(mktemp -d)"
+mkdir "$o3work/tests" "$o3work/o3"
+for kind in obj ply glb pov; do
+  for level in tests o3; do
+    "build/$level/src/cli/orbiscribe-cli" tests/data/benzene.mno --mo homo --scale 6 --surface smooth --quiet \
+      -o "$o3work/$level/benzene.$kind"
+  done
+done
+diff -r "$o3work/tests" "$o3work/o3"
+rm -rf "$o3work"
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORBISCRIBE_BUILD_FUZZERS=ON -DORBISCRIBE_BUILD_GUI=OFF -DORBISCRIBE_BUILD_TESTS=OFF

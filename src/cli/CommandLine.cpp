@@ -10,7 +10,10 @@
 #include "inputs/InputDocument.h"
 #include "inputs/FrontierOrbitals.h"
 #include "inputs/OrbitalFacts.h"
+#include "outputs/FramedSceneWriter.h"
 #include "outputs/OrbitalSheet.h"
+#include "outputs/PictureRendering.h"
+#include "outputs/ViewFrame.h"
 #include "version/OrbiscribeVersion.h"
 
 #include <CLI/CLI.hpp>
@@ -88,6 +91,17 @@ public:
 
     bool failed() const { return failed_; }
     bool showsRenderProgress() override { return showProgress_; }
+
+    // Pictures of a batch are kept until all are extracted, to share a camera.
+    bool holdPicture(HeldPicture& picture) override
+    {
+        if (!holdingPictures)
+            return false;
+        heldPictures.push_back(std::move(picture));
+        return true;
+    }
+    bool holdingPictures = false;
+    std::vector<HeldPicture> heldPictures;
 
     // The next orbital of a batch: its own output and a fresh bar.
     void startOutput(std::string output)
@@ -197,6 +211,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     std::string maxPoints = std::to_string(defaultMaxLatticePoints);
     std::string spin = "alpha";
     bool quiet = false;
+    bool caption = false;
 
     CLI::App app{"Orbiscribe: draws molecular orbitals from a MOPAC output as a picture rendered by POV-Ray,\n"
                  "a scene, a mesh or a volume: the formats below.",
@@ -247,6 +262,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->capture_default_str()
         ->type_name("0-1");
     app.add_flag("--keep-scene", settings.picture.keepScene, "Keep the framed .pov scene beside each picture");
+    app.add_flag("--caption", caption, "Print the orbital's label, number, energy and spin under each picture");
     app.add_option("--sheet", sheet, "Also put the run's pictures on one page, in energy order")->type_name("FILE.png");
     app.add_option("--parameters", parameters,
                    "Slater exponent file (default: the built-in PM3 table, with a warning)")
@@ -352,7 +368,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return usageError("--output: '" + output + "' must hold {mo} or {label} to name each of the " +
                           std::to_string(resolved.numbers.size()) + " orbitals");
 
-    const std::optional<int> homo = resolved.numbers.size() > 1 || namesEachOrbital(output) || !sheet.empty()
+    const std::optional<int> homo = resolved.numbers.size() > 1 || namesEachOrbital(output) || !sheet.empty() || caption
                                         ? lookUp(FrontierOrbital::Homo).moNumber
                                         : std::nullopt;
     struct Planned {
@@ -399,6 +415,14 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
 
     settings.skipEmptyBlocks = !exhaustive;
+    // A picture without --scale gets a lattice fine enough for its size.
+    if (format->picture && app.count("--scale") == 0)
+        settings.scale = 0;
+    // The pictures of a batch share one camera: each is extracted first.
+    host.holdingPictures = format->picture && planned.size() > 1;
+    const std::string spinName = document.modern && document.modern->unrestricted
+                                     ? (settings.spin == Spin::Beta ? "beta" : "alpha")
+                                     : "";
     std::vector<SheetPicture> pictures;
     for (const Planned& orbital : planned) {
         ConversionSettings job = settings;
@@ -407,6 +431,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         job.outputFormat = format;
         job.inputChosen = true;
         job.outputChosen = true;
+        const SheetPicture picture{orbital.output, orbital.label, orbital.mo,
+                                   orbitalFacts(document, orbital.mo, settings.spin).energyEv, spinName};
+        if (caption)
+            job.picture.caption = sheetCaption(picture);
         host.startOutput(orbital.output);
         runConversion(job, host, &document);
         // Stopped by a signal: the temporary scene is gone; exit as the shell
@@ -415,7 +443,29 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             return 128 + signalNumber;
         if (host.failed())
             return errorExit;
-        pictures.push_back({orbital.output, orbital.label, orbital.mo, orbitalFacts(document, orbital.mo, settings.spin).energyEv});
+        pictures.push_back(picture);
+    }
+    if (!host.heldPictures.empty()) {
+        std::vector<FramedContent> contents;
+        for (const HeldPicture& held : host.heldPictures)
+            contents.push_back({&held.molecule, &held.surface});
+        const ConversionSettings& first = host.heldPictures.front().settings;
+        const double scale = first.scale;
+        const PictureCamera camera =
+            frameView(contents, renderedPicture(first.picture), first.showStructure,
+                      [scale](const OrbitalModel& molecule, int atom) { return framedAtomRadius(molecule, atom, scale); });
+        for (HeldPicture& held : host.heldPictures) {
+            held.settings.picture.camera = camera;
+            host.startOutput(held.settings.outputFileName);
+            const std::string error = renderPicture(held.molecule, held.surface, held.settings, host.showsRenderProgress(),
+                                                    [&host] { return host.stopRequested(); });
+            if (const int signalNumber = receivedStopSignal(); signalNumber != 0)
+                return 128 + signalNumber;
+            if (!error.empty()) {
+                host.showError(error);
+                return errorExit;
+            }
+        }
     }
     if (!sheet.empty()) {
         const std::string title = document.modern && !document.modern->title.empty()

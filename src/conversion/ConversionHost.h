@@ -6,6 +6,8 @@
 
 namespace orbiscribe {
 
+struct HeldPicture;
+
 // The window operations a conversion uses. The window implements them with
 // its controls and dialogs, the command line with its arguments and terminal.
 class ConversionHost : public WarningSink {
@@ -32,6 +34,10 @@ public:
     // place once complete (see OutputWriting). The window writes in place,
     // as it always has: a stopped or failed scene stays as far as it got.
     virtual bool writesThroughTemporaryFile() { return false; }
+    // A picture whose surface is ready. A host that renders a run's pictures
+    // together, with one camera for all, takes it (true) and the job renders
+    // nothing; by default each picture is rendered at once, framed alone.
+    virtual bool holdPicture(HeldPicture&) { return false; }
 };
 
 } // namespace orbiscribe

@@ -7,6 +7,7 @@
 #include "inputs/FrontierOrbitals.h"
 #include "outputs/CrLfStreamBuffer.h"
 #include "outputs/OutputFormat.h"
+#include "outputs/ViewFrame.h"
 #include "surface/GridBounds.h"
 #include "surface/LatticeLimits.h"
 
@@ -88,6 +89,17 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
         return ConversionOutcome::Stopped;
     }
     host.setProgress(100);
+    if (settings.outputFormat->picture) {
+        HeldPicture held{molecule, std::move(surface), settings};
+        if (host.holdPicture(held)) {
+            host.setProgress(0);
+            if (summary.triangleCount == 0)
+                host.showWarning(emptySurfaceWarning(summary, settings));
+            host.setCalculateEnabled(true);
+            return ConversionOutcome::Done;
+        }
+        surface = std::move(held.surface);
+    }
     const auto stopRequested = [&host] { return host.stopRequested(); };
     const std::string error = settings.outputFormat->writeWholeSurface(molecule, surface, settings,
                                                                        host.showsRenderProgress(), stopRequested);
@@ -163,6 +175,9 @@ ConversionOutcome runConversion(ConversionSettings& settings, ConversionHost& ho
     }
     // The file below is closed and released before the model on every way out.
     OrbitalModel& molecule = std::get<OrbitalModel>(loaded);
+    // A picture without a chosen scale: a lattice fine for its size.
+    if (settings.scale == 0)
+        settings.scale = pictureLatticeScale(molecule, settings.picture, settings.maxLatticePoints);
     molecule.setScale(static_cast<float>(settings.scale));
     molecule.setCutoff(settings.cutoff);
 

@@ -2,6 +2,8 @@
 
 #include "conversion/ConversionHost.h"
 #include "conversion/ConversionSettings.h"
+#include "orbital/OrbitalModel.h"
+#include "surface/LobeMesh.h"
 
 namespace orbiscribe {
 
@@ -12,6 +14,14 @@ inline constexpr const char* noOutputFormatMessage = "No output format selected.
 inline constexpr const char* inputFileErrorMessage = "Input file error.";
 inline constexpr const char* cannotOpenOutputMessage = "Cannot open output file.";
 inline constexpr const char* cannotWriteOutputMessage = "Cannot write output file.";
+
+// A picture's orbital and surface (grid units), extracted and not yet
+// rendered: what ConversionHost::holdPicture receives.
+struct HeldPicture {
+    OrbitalModel molecule;
+    OrbitalSurface surface;
+    ConversionSettings settings;
+};
 
 enum class ConversionOutcome {
     Done,    // the scene is complete and closed

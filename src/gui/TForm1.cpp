@@ -135,9 +135,12 @@ TForm1::TForm1(vcl::FileDialogService& dialogs, vcl::MessageBoxService& messageB
     setFont(windowFont());
     HOMOButton.setFont(narrowFont());
     LUMOButton.setFont(narrowFont());
-    for (vcl::TLabeledEdit* edit : {&MoEdit, &CutoffEdit, &ThreshEdit, &LevelEdit, &ScaleEdit,
-                                    &BondEdit})
-        edit->arrangeLabel();
+    MoEdit.arrangeLabel();
+    CutoffEdit.arrangeLabel();
+    ThreshEdit.arrangeLabel();
+    LevelEdit.arrangeLabel();
+    ScaleEdit.arrangeLabel();
+    BondEdit.arrangeLabel();
     setFixedSize(clientWidth, clientHeight);
     move(0, 0);
     CalcButton.setEnabled(false);

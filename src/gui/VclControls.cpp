@@ -155,10 +155,10 @@ TUpDown::TUpDown(QWidget* parent, const QRect& rect, TLabeledEdit& associate, in
     place(*this, rect);
     setFocusPolicy(Qt::NoFocus);
     const int upHeight = (rect.height() + 1) / 2;
-    for (QToolButton* button : {&upButton_, &downButton_}) {
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setAutoRepeat(true);
-    }
+    upButton_.setFocusPolicy(Qt::NoFocus);
+    upButton_.setAutoRepeat(true);
+    downButton_.setFocusPolicy(Qt::NoFocus);
+    downButton_.setAutoRepeat(true);
     upButton_.setArrowType(Qt::UpArrow);
     downButton_.setArrowType(Qt::DownArrow);
     upButton_.setGeometry(0, 0, rect.width(), upHeight);

@@ -100,6 +100,7 @@ private:
     bool explainMissingVectors();
     bool readGeometry(std::size_t title);
     void readOccupation(std::size_t title);
+    void readTitle(std::size_t title);
     bool readSet(std::size_t title, std::size_t end, MopacOrbitals::OrbitalSet& set);
     bool readRow(std::size_t line, std::size_t columns, AoRow& row, std::vector<double>& coefficients);
     bool checkRows(std::size_t title);
@@ -422,6 +423,29 @@ bool OutReader::checkRows(std::size_t title)
     return true;
 }
 
+// The molecule's title: the line after the keywords, which follow the box
+// of asterisks that lists them (a keyword line ending in '&' or '+' goes on
+// on the next line). Left empty when the file has none.
+void OutReader::readTitle(std::size_t title)
+{
+    const auto isBoxEdge = [](std::string_view line) {
+        line = trimmed(line);
+        return line.size() > 40 && line.find_first_not_of('*') == std::string_view::npos;
+    };
+    for (std::size_t i = 1; i + 1 < title; ++i) {
+        // The keyword box's rows begin "*  "; the banner's begin "**".
+        if (!isBoxEdge(lines_[i]) || !startsWith(trimmed(lines_[i - 1]), "* ") || trimmed(lines_[i + 1]).empty())
+            continue;
+        std::size_t keywords = i + 1;
+        while (keywords + 1 < title && !trimmed(lines_[keywords]).empty() &&
+               (trimmed(lines_[keywords]).back() == '&' || trimmed(lines_[keywords]).back() == '+'))
+            ++keywords;
+        if (keywords + 1 < title)
+            result_.title = std::string(trimmed(lines_[keywords + 1]));
+        return;
+    }
+}
+
 std::variant<MopacOrbitals, std::string> OutReader::read()
 {
     const std::size_t plain = lastLineReading("EIGENVECTORS", lines_.size());
@@ -443,6 +467,7 @@ std::variant<MopacOrbitals, std::string> OutReader::read()
     if (!readGeometry(title))
         return error_;
     readOccupation(title);
+    readTitle(title);
     if (!readSet(title, unrestricted ? beta : lines_.size(), result_.alpha))
         return error_;
     if (unrestricted && !readSet(beta, lines_.size(), result_.beta))

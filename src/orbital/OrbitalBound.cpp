@@ -13,6 +13,11 @@ namespace {
 constexpr double infinity = std::numeric_limits<double>::infinity();
 // Relative widening of every distance for the float roundings on the way to it.
 constexpr double distanceSlack = 1e-6;
+// The largest rounding of a float among the subnormals (half of 2^-149), doubled.
+constexpr double subnormalRounding = 0x1p-149;
+// Within this many grid units whole numbers are exact floats, and so are a
+// tile's centres, formed as the float of x0 + x1 halved.
+constexpr double exactGridReach = 0x1p23;
 
 // r^k exp(-zeta r) over one distance range [rMin, rMax], 0 <= rMin <= rMax,
 // for any k: the exponentials at the two ends are taken once.
@@ -172,8 +177,9 @@ TermBound atomTerms(const OrbitalModel& model, const OrbitalModel::Atom& atom, c
         const double c[3] = {atom.coefPx, atom.coefPy, atom.coefPz};
         double parts = 0.0;
         const double form = box.linearForm(c, parts);
-        // The exponential is rounded to float before use.
-        const double expP = radialP.maximum(0) * (1.0 + distanceSlack);
+        // The exponential is rounded to float before use: relatively, or by
+        // up to 2^-150 where it falls among the float subnormals.
+        const double expP = radialP.maximum(0) * (1.0 + distanceSlack) + subnormalRounding;
         const double normP = std::fabs(static_cast<double>(atom.normP));
         bound.whole = s + normP * form * expP;
         bound.parts = s + normP * parts * (1.0 + distanceSlack) * expP;
@@ -256,9 +262,28 @@ OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], 
     if (atomParts != nullptr)
         atomParts->clear();
     OrbitalBoxBound result;
+    const int count = model.atomCount();
+    // Where the proof below does not hold, every atom may reach the box and
+    // nothing is bounded: the walk then takes each value exactly.
+    const auto unbounded = [&] {
+        reachingAtoms.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            reachingAtoms[static_cast<std::size_t>(i)] = i;
+        if (atomParts != nullptr)
+            atomParts->assign(reachingAtoms.size(), infinity);
+        return OrbitalBoxBound{};
+    };
     const double cutoffSquared = model.cutoffSquared;
     if (!std::isfinite(cutoffSquared))
-        return result;
+        return unbounded();
+    // The proof takes every point of the box, and every float the walk forms
+    // from one (a lattice point, a tile's half-integer centre, a midpoint, a
+    // gradient step), to lie within a small distance of the box. Beyond 2^23
+    // grid units the floats are spaced a whole unit or more apart and that fails.
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(std::fabs(low[axis]) < exactGridReach && std::fabs(high[axis]) < exactGridReach))
+            return unbounded();
+    }
     // The computed distance of an atom that counts is below the cutoff.
     const double cutoff = std::sqrt(std::max(cutoffSquared, 0.0)) * (1.0 + distanceSlack);
     double whole = 0.0;
@@ -268,12 +293,11 @@ OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], 
     double cutAtoms = 0.0;  // atoms the cutoff may switch on or off inside the box
     int additions = 0;
     bool bounded = true;
-    const int count = model.atomCount();
     for (int i = 0; i < count; ++i) {
         const OrbitalModel::Atom& atom = model.atoms[static_cast<std::size_t>(i)];
         const AtomBox box(low, high, atom);
         if (!std::isfinite(box.farSquared))
-            return result;
+            return unbounded();
         // The float squared distance is below cutoffSquared only if the exact
         // one is below it widened by the roundings.
         if (box.nearSquared * (1.0 - 4 * distanceSlack) >= cutoffSquared)
@@ -305,7 +329,10 @@ OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], 
     // Every addition to the float sum rounds by at most half an ulp of a
     // partial sum, and no partial sum exceeds the terms' bounds added one by
     // one; each term's own double arithmetic is covered by the last factor.
-    const double rounding = (parts * (additions + 8) * std::ldexp(1.0, -23)) * (1.0 + 1e-9);
+    // Among float subnormals half an ulp is 2^-150 whatever the sum, which
+    // no relative allowance covers: each addition may add that much more.
+    const double rounding =
+        (parts * (additions + 8) * std::ldexp(1.0, -23) + additions * subnormalRounding) * (1.0 + 1e-9);
     const double magnitude = (whole + rounding) * (1.0 + 1e-9);
     if (!std::isnan(magnitude))
         result.magnitude = magnitude;

@@ -26,8 +26,12 @@ class OrbitalModel;
 // The distance range is widened by a relative 1e-6 for the float rounding of
 // the differences, the squared distance and the distance; the sum is widened
 // by two float ulps of the terms taken one by one per addition, for the
-// running float sum. Returns infinity when the model holds numbers it cannot
-// bound (NaN, infinities, a damaged shell).
+// running float sum, and by 2^-149 per addition for sums among the float
+// subnormals. Returns infinity when the model holds numbers it cannot bound
+// (NaN, infinities, a damaged shell); returns infinity and lists every atom
+// where the proof's premises fail: a cutoff whose square is not a finite
+// float, or a box reaching 2^23 grid units, beyond which the floats the walk
+// samples at are no longer the box's whole and half-integer points.
 // The magnitude bound above and what gives a lower bound: for points p and
 // p0 of the box, |valueAt(p)| >= |valueAt(p0)| - slope |p - p0| - jump.
 // `slope` bounds the exact gradient of the atoms that lie within the cutoff

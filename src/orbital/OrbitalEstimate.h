@@ -52,10 +52,11 @@ struct PackedAtoms {
     std::vector<bool> drop;
 };
 
-// The range [low, high] that holds |valueFromAtoms|; low = 0 and high =
-// infinity when the estimate cannot tell.
+// The range [low, high] that holds |valueFromAtoms|; both infinite when the
+// estimate cannot tell, so that no threshold, negative ones included, is
+// decided by it (a value that is NaN lies above none).
 struct MagnitudeRange {
-    double low = 0.0;
+    double low = -std::numeric_limits<double>::infinity();
     double high = std::numeric_limits<double>::infinity();
 };
 

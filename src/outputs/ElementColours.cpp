@@ -3,6 +3,7 @@
 #include "orbital/AtomicNumbers.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace orbiscribe {
@@ -38,6 +39,15 @@ RgbColour cpkColour(std::string_view symbol)
                                   : unknownElementColour;
     return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
             static_cast<float>(rgb & 0xFF) / 255.0f};
+}
+
+RgbColour linearFromSrgb(const RgbColour& srgb)
+{
+    const auto channel = [](float c) {
+        const double v = c;
+        return static_cast<float>(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    };
+    return {channel(srgb.red), channel(srgb.green), channel(srgb.blue)};
 }
 
 } // namespace orbiscribe

@@ -2,6 +2,7 @@
 
 #include "orbital/OrbitalModel.h"
 #include "outputs/ElementColours.h"
+#include "outputs/ElementRadii.h"
 #include "surface/BallAndStick.h"
 
 #include <algorithm>
@@ -14,10 +15,6 @@ namespace orbiscribe {
 
 namespace {
 
-// Horizontal field of view of the camera, degrees: narrow, so that the
-// perspective hardly distorts the molecule.
-constexpr double fieldOfView = 20.0;
-
 std::string number(double value)
 {
     char text[32];
@@ -28,9 +25,12 @@ std::string number(double value)
 std::string vector(const Vector3& v) { return "<" + number(v[0]) + "," + number(v[1]) + "," + number(v[2]) + ">"; }
 std::string vector(const Point3& p) { return vector(Vector3{p.x, p.y, p.z}); }
 
+// The scene declares assumed_gamma 1.0: its colours are linear light, so
+// the sRGB colours given are converted.
 std::string colour(const RgbColour& rgb)
 {
-    return "rgb <" + number(rgb.red) + "," + number(rgb.green) + "," + number(rgb.blue) + ">";
+    const RgbColour linear = linearFromSrgb(rgb);
+    return "rgb <" + number(linear.red) + "," + number(linear.green) + "," + number(linear.blue) + ">";
 }
 
 Vector3 along(const ViewFrame& frame, double right, double up, double toward)
@@ -54,14 +54,21 @@ void writeLobe(std::ostream& out, const LobeMesh& lobe, const char* texture)
     out << " }\n  face_indices { " << lobe.triangles.size();
     for (const auto& t : lobe.triangles)
         out << ",\n    <" << t[0] << "," << t[1] << "," << t[2] << ">";
-    out << " }\n  texture { " << texture << " }\n}\n";
+    out << " }\n  texture { " << texture << " }\n  no_shadow\n}\n";
 }
 
 } // namespace
 
 double framedAtomRadius(const OrbitalModel& molecule, int atom, double scale)
 {
-    return (molecule.symbolOf(atom) == "H" ? 0.18 : 0.25) * scale;
+    return structureAtomRadius(molecule.symbolOf(atom)) * scale;
+}
+
+ViewFrame frameOwnView(const OrbitalModel& molecule, const OrbitalSurface& surface, const OutputSettings& settings)
+{
+    const double scale = settings.scale;
+    return frameView({FramedContent{&molecule, &surface}}, settings.picture, settings.showStructure,
+                     [scale](const OrbitalModel& m, int atom) { return framedAtomRadius(m, atom, scale); });
 }
 
 void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const OrbitalSurface& surface,
@@ -69,12 +76,9 @@ void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const Orb
 {
     const PictureSettings& picture = settings.picture;
     const double scale = settings.scale;
-    const ViewFrame frame = frameView(molecule, surface, picture, settings.showStructure ? 0.25 * scale : 0.0);
+    const ViewFrame frame = picture.camera ? *picture.camera : frameOwnView(molecule, surface, settings);
     const double aspect = static_cast<double>(picture.width) / static_cast<double>(picture.height);
-    const double degree = std::numbers::pi / 180.0;
-    const double halfAcross = fieldOfView / 2.0 * degree;
-    const double halfUp = std::atan(std::tan(halfAcross) / aspect);
-    const double distance = frame.radius * 1.04 / std::sin(std::min(halfAcross, halfUp));
+    const double distance = frame.distance;
 
     out << "// Framed scene written by Orbiscribe\n#version 3.7;\n";
     out << "global_settings { assumed_gamma 1.0 }\n";
@@ -85,13 +89,16 @@ void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const Orb
     }
     // right points against x: POV-Ray is left-handed, the molecule is not.
     out << "camera {\n  perspective\n  location " << vector(along(frame, 0.0, 0.0, distance)) << "\n  sky "
-        << vector(frame.up) << "\n  up y\n  right -x*" << number(aspect) << "\n  angle " << number(fieldOfView)
+        << vector(frame.up) << "\n  up y\n  right -x*" << number(aspect) << "\n  angle " << number(pictureFieldOfView)
         << "\n  look_at " << vector(frame.centre) << "\n}\n";
-    // A key light above and left of the camera, a weaker fill light from the right.
-    out << "light_source { " << vector(along(frame, -0.8 * distance, 1.0 * distance, 1.2 * distance))
-        << " color rgb 0.85 }\n";
+    // A key light above and left of the camera, a weaker fill light from the
+    // right. No object casts a shadow (no_shadow): a lobe's flat facets would
+    // darken the lobe itself in blocks, and the atoms would cut dark holes in
+    // it. (A shadowless light would also lose its highlights.)
+    out << "light_source { " << vector(along(frame, -0.5 * distance, 0.7 * distance, 1.2 * distance))
+        << " color rgb 0.8 }\n";
     out << "light_source { " << vector(along(frame, 1.2 * distance, -0.3 * distance, 0.8 * distance))
-        << " color rgb 0.45 shadowless }\n";
+        << " color rgb 0.35 shadowless }\n";
     out << "#declare LobeFinish = finish { ambient 0.18 diffuse 0.7 specular 0.25 roughness 0.05 }\n";
     const double transmit = std::clamp(1.0 - static_cast<double>(settings.opacity), 0.0, 1.0);
     out << "#declare Positive = texture { pigment { color " << colour(settings.positiveColour) << " transmit "
@@ -107,19 +114,19 @@ void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const Orb
     for (int atom = 0; atom < molecule.atomCount(); ++atom) {
         const OrbitalModel::Atom& at = molecule.atoms[static_cast<std::size_t>(atom)];
         out << "sphere { " << vector(Vector3{at.x, at.y, at.z}) << ", " << number(framedAtomRadius(molecule, atom, scale))
-            << " pigment { color " << colour(cpkColour(molecule.symbolOf(atom))) << " } finish { AtomFinish } }\n";
+            << " pigment { color " << colour(cpkColour(molecule.symbolOf(atom))) << " } finish { AtomFinish } no_shadow }\n";
     }
-    const double bondRadius = 0.08 * scale;
-    for (const StickGeometry& stick : findSticks(molecule, settings)) {
-        const OrbitalModel::Atom& a = molecule.atoms[static_cast<std::size_t>(stick.first)];
-        const OrbitalModel::Atom& b = molecule.atoms[static_cast<std::size_t>(stick.second)];
+    const double bondRadius = structureBondRadius * scale;
+    for (const auto& [first, second] : structureBonds(molecule, scale)) {
+        const OrbitalModel::Atom& a = molecule.atoms[static_cast<std::size_t>(first)];
+        const OrbitalModel::Atom& b = molecule.atoms[static_cast<std::size_t>(second)];
         const Vector3 from{a.x, a.y, a.z};
         const Vector3 to{b.x, b.y, b.z};
         const Vector3 middle{(from[0] + to[0]) / 2, (from[1] + to[1]) / 2, (from[2] + to[2]) / 2};
         out << "cylinder { " << vector(from) << ", " << vector(middle) << ", " << number(bondRadius)
-            << " pigment { color " << colour(cpkColour(molecule.symbolOf(stick.first))) << " } finish { AtomFinish } }\n";
+            << " pigment { color " << colour(cpkColour(molecule.symbolOf(first))) << " } finish { AtomFinish } no_shadow }\n";
         out << "cylinder { " << vector(middle) << ", " << vector(to) << ", " << number(bondRadius)
-            << " pigment { color " << colour(cpkColour(molecule.symbolOf(stick.second))) << " } finish { AtomFinish } }\n";
+            << " pigment { color " << colour(cpkColour(molecule.symbolOf(second))) << " } finish { AtomFinish } no_shadow }\n";
     }
 }
 

@@ -10,16 +10,18 @@ namespace orbiscribe {
 
 class OrbitalModel;
 
-// Ball radius of the structure in a framed scene, grid units: 0.25 Angstrom
-// (hydrogen 0.18), and the bond radius, 0.08 Angstrom.
+// Ball radius of an atom in a framed scene, grid units (structureAtomRadius).
 double framedAtomRadius(const OrbitalModel& molecule, int atom, double scale);
+
+// The view of a picture of this orbital alone (frameView).
+ViewFrame frameOwnView(const OrbitalModel& molecule, const OrbitalSurface& surface, const OutputSettings& settings);
 
 // A POV-Ray 3.7 scene of the orbital, framed for a picture of
 // settings.picture's size: the lobes as two mesh2 objects with vertex normals,
 // in the lobe colours (translucent below opacity 1), the structure in CPK
-// colours when settings.showStructure, a camera on the view frame whose
-// bounding sphere fills the picture's shorter side, two lights and a soft
-// finish. Coordinates are grid units, right-handed.
+// colours when settings.showStructure, the camera of settings.picture (or,
+// without one, frameOwnView's), two lights, objects that cast no shadow and a soft
+// finish. Colours are written as linear light (the scene's assumed_gamma 1). Coordinates are grid units, right-handed.
 void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const OrbitalSurface& surface,
                       const OutputSettings& settings);
 

@@ -44,7 +44,9 @@ public:
     {
         tinygltf::Material material;
         material.name = name;
-        material.pbrMetallicRoughness.baseColorFactor = {colour.red, colour.green, colour.blue, opacity};
+        // glTF's colour factors are linear; the colours given are sRGB.
+        const RgbColour linear = linearFromSrgb(colour);
+        material.pbrMetallicRoughness.baseColorFactor = {linear.red, linear.green, linear.blue, opacity};
         material.pbrMetallicRoughness.metallicFactor = 0.0;
         material.pbrMetallicRoughness.roughnessFactor = 0.5;
         material.alphaMode = opacity < 1.0f ? "BLEND" : "OPAQUE";

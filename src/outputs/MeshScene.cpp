@@ -2,6 +2,7 @@
 
 #include "orbital/OrbitalModel.h"
 #include "outputs/ElementColours.h"
+#include "outputs/ElementRadii.h"
 #include "surface/BallAndStick.h"
 
 #include <algorithm>
@@ -145,7 +146,6 @@ StructureLayout layoutStructure(const OrbitalModel& molecule, const OutputSettin
 {
     StructureLayout layout;
     const double scale = settings.scale;
-    const double radius = static_cast<double>(atomRadius(settings.scale)) / scale;
     const auto positionOf = [&](int atom) {
         const OrbitalModel::Atom& a = molecule.atoms[static_cast<std::size_t>(atom)];
         return Vector{a.x / scale, a.y / scale, a.z / scale};
@@ -155,27 +155,28 @@ StructureLayout layoutStructure(const OrbitalModel& molecule, const OutputSettin
         ball.atom = atom;
         ball.symbol = molecule.symbolOf(atom);
         ball.placement.translation = positionOf(atom);
+        const double radius = structureAtomRadius(ball.symbol);
         ball.placement.scale = {radius, radius, radius};
         layout.balls.push_back(std::move(ball));
     }
-    for (const StickGeometry& stick : findSticks(molecule, settings)) {
-        const Vector from = positionOf(stick.first);
-        const Vector to = positionOf(stick.second);
+    for (const auto& [firstAtom, secondAtom] : structureBonds(molecule, scale)) {
+        const Vector from = positionOf(firstAtom);
+        const Vector to = positionOf(secondAtom);
         const Vector d{to[0] - from[0], to[1] - from[1], to[2] - from[2]};
         const double length = std::sqrt(dot(d, d));
         if (!(length > 0.0))
             continue; // two atoms in one place have no stick to show
         const Vector direction{d[0] / length, d[1] / length, d[2] / length};
         for (const auto& [atom, other, start, along] :
-             {std::tuple{stick.first, stick.second, from, direction},
-              std::tuple{stick.second, stick.first, to, Vector{-direction[0], -direction[1], -direction[2]}}}) {
+             {std::tuple{firstAtom, secondAtom, from, direction},
+              std::tuple{secondAtom, firstAtom, to, Vector{-direction[0], -direction[1], -direction[2]}}}) {
             StructureLayout::HalfStick half;
             half.atom = atom;
             half.otherAtom = other;
             half.symbol = molecule.symbolOf(atom);
             half.placement.translation = start;
             half.placement.rotation = rotationFromY(along);
-            half.placement.scale = {radius, length / 2.0, radius};
+            half.placement.scale = {structureBondRadius, length / 2.0, structureBondRadius};
             layout.halfSticks.push_back(std::move(half));
         }
     }

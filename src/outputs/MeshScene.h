@@ -55,8 +55,9 @@ struct StructureLayout {
 LobeMesh unitSphere();
 LobeMesh unitCylinder();
 
-// The balls and sticks of the classic model (its bond rule and radius of
-// 0.1 Angstrom), for a model already scaled to grid units.
+// The balls and sticks of the pictures' model (structureBonds, balls
+// of structureAtomRadius, sticks of structureBondRadius), in Angstrom, for a
+// model already scaled to grid units.
 StructureLayout layoutStructure(const OrbitalModel& molecule, const OutputSettings& settings);
 
 // `mesh` with the placement applied to every vertex and normal.

@@ -47,7 +47,9 @@ void writeObj(std::ostream& out, const MeshScene& scene, const std::string& mate
     out << "mtllib " << materialLibrary << '\n';
     std::size_t firstVertex = 1; // OBJ counts vertices from 1 through the whole file
     forEachMeshPart(scene, [&](const MeshPart& part) {
-        out << "g " << part.name << '\n' << "usemtl " << part.material << '\n';
+        // An object per part, so that Blender imports each as its own object;
+        // a group of the same name for programs that split by group.
+        out << "o " << part.name << '\n' << "g " << part.name << '\n' << "usemtl " << part.material << '\n';
         for (const Point3& v : part.mesh.vertices)
             putTriple(out, "v", v.x, v.y, v.z);
         for (const Point3& n : part.mesh.normals)

@@ -59,6 +59,8 @@ std::string sheetCaption(const SheetPicture& picture)
         std::snprintf(energy, sizeof energy, "  %.3f eV", *picture.energy);
         caption += energy;
     }
+    if (!picture.spin.empty())
+        caption += "  " + picture.spin;
     return caption;
 }
 
@@ -130,6 +132,42 @@ std::string composeOrbitalSheet(const std::string& path, const std::string& titl
         fs::remove(temporary, error);
         return "Cannot write the sheet " + path + ".";
     }
+    return {};
+}
+
+int captionStripHeight(int width, int height)
+{
+    return std::max(16, static_cast<int>(std::lround(std::min(width, height) * 0.08)));
+}
+
+std::string captionPicture(const std::string& rendered, const std::string& path, const std::string& caption,
+                           bool darkBackground, int strip)
+{
+    SurfacePointer image(cairo_image_surface_create_from_png(rendered.c_str()));
+    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
+        return "Cannot read the rendered picture.";
+    const int width = cairo_image_surface_get_width(image.get());
+    const int renderedHeight = cairo_image_surface_get_height(image.get());
+    const bool alpha = cairo_image_surface_get_format(image.get()) == CAIRO_FORMAT_ARGB32;
+    SurfacePointer page(
+        cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, renderedHeight + strip));
+    ContextPointer context(cairo_create(page.get()));
+    cairo_t* cr = context.get();
+    if (!alpha) {
+        const double shade = darkBackground ? 0.0 : 1.0;
+        cairo_set_source_rgb(cr, shade, shade, shade);
+        cairo_paint(cr);
+    }
+    cairo_set_source_surface(cr, image.get(), 0.0, 0.0);
+    cairo_paint(cr);
+    const double ink = darkBackground ? 0.9 : 0.1;
+    cairo_set_source_rgb(cr, ink, ink, ink);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, strip * 0.55);
+    centredText(cr, caption, width / 2.0, renderedHeight + strip * 0.72);
+    cairo_surface_flush(page.get());
+    if (cairo_surface_write_to_png(page.get(), path.c_str()) != CAIRO_STATUS_SUCCESS)
+        return "Cannot write output file.";
     return {};
 }
 

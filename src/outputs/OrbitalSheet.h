@@ -12,14 +12,27 @@ struct SheetPicture {
     std::string label;  // "HOMO-1", "LUMO", or the number where no label applies
     int mo = 0;         // absolute orbital number
     std::optional<double> energy; // eV
+    std::string spin;   // "alpha" or "beta" for a UHF run, else empty
 };
 
 // The order on the sheet: highest energy first, as in an orbital diagram
 // (pictures without an energy by orbital number, highest first, after them).
 std::vector<SheetPicture> sheetOrder(std::vector<SheetPicture> pictures);
 
-// The caption under a picture: "LUMO  (MO 7)  3.512 eV".
+// The caption under a picture: "LUMO  (MO 7)  3.512 eV", and "  beta" for
+// the beta set of a UHF run.
 std::string sheetCaption(const SheetPicture& picture);
+
+// The height of the strip that captionPicture adds under a picture of the
+// given size: what the render leaves free of the requested height.
+int captionStripHeight(int width, int height);
+
+// Writes to `path` the picture `rendered` with the caption centred in a
+// strip `stripHeight` pixels high under it, on the picture's background
+// (white or black; a transparent one stays transparent). Empty on success,
+// else the message.
+std::string captionPicture(const std::string& rendered, const std::string& path, const std::string& caption,
+                           bool darkBackground, int stripHeight);
 
 // Composes the pictures on one PNG page with Cairo: the title on top, then a
 // grid (as near square as the count allows, wider than tall) filled row by

@@ -1,9 +1,11 @@
 #include "outputs/PictureRendering.h"
 
 #include "outputs/FramedSceneWriter.h"
+#include "outputs/OrbitalSheet.h"
 #include "outputs/PovRayRenderer.h"
 #include "outputs/StopCleanup.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +68,14 @@ std::string writeFramedSceneFile(const std::string& path, const OrbitalModel& mo
     return {};
 }
 
+PictureSettings renderedPicture(const PictureSettings& picture)
+{
+    PictureSettings rendered = picture;
+    if (!picture.caption.empty())
+        rendered.height = std::max(1, picture.height - captionStripHeight(picture.width, picture.height));
+    return rendered;
+}
+
 std::string keptSceneName(const std::string& picturePath)
 {
     return fs::path(picturePath).replace_extension(".pov").string();
@@ -81,8 +91,12 @@ std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& su
     RenderFolder folder(output.parent_path());
     if (folder.path().empty())
         return "Cannot open output file.";
+    // A caption takes a strip under the rendered picture, within its height.
+    const bool captioned = !settings.picture.caption.empty();
+    OutputSettings rendered = settings;
+    rendered.picture = renderedPicture(settings.picture);
     const std::string sceneError =
-        writeFramedSceneFile((folder.path() / "scene.pov").string(), molecule, surface, settings);
+        writeFramedSceneFile((folder.path() / "scene.pov").string(), molecule, surface, rendered);
     if (!sceneError.empty())
         return sceneError;
     RenderRequest request;
@@ -90,7 +104,7 @@ std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& su
     request.scene = "scene.pov";
     request.picture = "picture.png";
     request.width = settings.picture.width;
-    request.height = settings.picture.height;
+    request.height = rendered.picture.height;
     request.alpha = settings.picture.background == PictureSettings::Background::Transparent;
     request.showProgress = showProgress;
     request.stopRequested = stopRequested;
@@ -100,7 +114,15 @@ std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& su
     std::error_code error;
     if (!fs::is_regular_file(folder.path() / "picture.png", error))
         return noPictureWrittenMessage;
-    fs::rename(folder.path() / "picture.png", output, error);
+    if (captioned) {
+        const std::string captionError =
+            captionPicture((folder.path() / "picture.png").string(), (folder.path() / "captioned.png").string(),
+                           settings.picture.caption, settings.picture.background == PictureSettings::Background::Black,
+                           settings.picture.height - rendered.picture.height);
+        if (!captionError.empty())
+            return captionError;
+    }
+    fs::rename(folder.path() / (captioned ? "captioned.png" : "picture.png"), output, error);
     if (error)
         return "Cannot write output file.";
     if (settings.picture.keepScene) {

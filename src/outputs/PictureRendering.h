@@ -19,7 +19,8 @@ std::string writeFramedSceneFile(const std::string& path, const OrbitalModel& mo
 // scene. The scene and the picture are made in a fresh folder beside the
 // output (POV-Ray writes only below the folder it runs in) and the picture
 // is renamed onto the output at the end, so a failed render leaves no file
-// and an existing one untouched. With picture.keepScene the scene is kept
+// and an existing one untouched. With picture.caption the caption is put
+// under the render, in a strip within the picture's size. With picture.keepScene the scene is kept
 // beside the picture, named like it with ".pov". Empty on success, else the
 // message to show.
 // `stopRequested` is asked while POV-Ray runs: true stops it (SIGTERM, then
@@ -31,6 +32,10 @@ std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& su
 // POV-Ray ended well but left no picture.
 inline constexpr const char* noPictureWrittenMessage =
     "POV-Ray ended without an error but wrote no picture; nothing was written.";
+
+// What POV-Ray renders of a picture: all of it, or with a caption all but
+// the strip under it that holds the caption (captionStripHeight).
+PictureSettings renderedPicture(const PictureSettings& picture);
 
 // The scene's name kept beside a picture: "x.png" gives "x.pov".
 std::string keptSceneName(const std::string& picturePath);

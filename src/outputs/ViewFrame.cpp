@@ -15,6 +15,7 @@ Vector3 cross(const Vector3& a, const Vector3& b)
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
+double dot(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 Vector3 scaled(const Vector3& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
 Vector3 plus(const Vector3& a, const Vector3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 
@@ -45,18 +46,24 @@ Vector3 rotated(const Vector3& v, const Vector3& axis, double angle)
 
 } // namespace
 
-std::array<Vector3, 3> principalAxes(const std::vector<Vector3>& points)
+std::array<Vector3, 3> principalAxes(const std::vector<Vector3>& points, const std::vector<double>& weights)
 {
+    const auto weightOf = [&weights](std::size_t k) { return weights.empty() ? 1.0 : weights[k]; };
     Vector3 mean{};
-    for (const Vector3& p : points)
-        mean = plus(mean, p);
-    if (!points.empty())
-        mean = scaled(mean, 1.0 / static_cast<double>(points.size()));
+    double total = 0.0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        mean = plus(mean, scaled(points[k], weightOf(k)));
+        total += weightOf(k);
+    }
+    if (total > 0.0)
+        mean = scaled(mean, 1.0 / total);
     double a[3][3] = {};
-    for (const Vector3& p : points)
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const Vector3& p = points[k];
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                a[i][j] += (p[std::size_t(i)] - mean[std::size_t(i)]) * (p[std::size_t(j)] - mean[std::size_t(j)]);
+                a[i][j] += weightOf(k) * (p[std::size_t(i)] - mean[std::size_t(i)]) * (p[std::size_t(j)] - mean[std::size_t(j)]);
+    }
     // Jacobi rotations: v collects the eigenvectors as columns.
     double v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     for (int sweep = 0; sweep < 50; ++sweep) {
@@ -101,44 +108,37 @@ std::array<Vector3, 3> principalAxes(const std::vector<Vector3>& points)
     return {first, second, normalised(cross(first, second))};
 }
 
-ViewFrame frameView(const OrbitalModel& molecule, const OrbitalSurface& surface, const PictureSettings& picture,
-                    double atomRadius)
+std::vector<double> orbitalShares(const OrbitalModel& molecule)
+{
+    std::vector<double> shares;
+    double total = 0.0;
+    for (const OrbitalModel::Atom& atom : molecule.atoms) {
+        double sum = 0.0;
+        if (atom.kind == OrbitalModel::AtomKind::General) {
+            for (std::uint32_t s = atom.firstShell; s < atom.firstShell + atom.shellCount; ++s) {
+                const OrbitalModel::Shell& shell = molecule.shells[s];
+                const std::uint32_t functions = 2 * static_cast<std::uint32_t>(shell.angularMomentum) + 1;
+                for (std::uint32_t f = 0; f < functions; ++f) {
+                    const double c = molecule.coefficients[shell.firstCoefficient + f];
+                    sum += c * c;
+                }
+            }
+        } else {
+            for (const float c : {atom.coefS, atom.coefPx, atom.coefPy, atom.coefPz})
+                sum += static_cast<double>(c) * static_cast<double>(c);
+        }
+        shares.push_back(sum);
+        total += sum;
+    }
+    for (double& share : shares)
+        share = total > 0.0 ? share / total : 1.0 / static_cast<double>(shares.size());
+    return shares;
+}
+
+ViewFrame frameView(const std::vector<FramedContent>& contents, const PictureSettings& picture, bool structure,
+                    const std::function<double(const OrbitalModel&, int)>& atomRadius)
 {
     ViewFrame frame;
-    // The bounding box's centre, then the farthest point from it.
-    Vector3 low{1e300, 1e300, 1e300};
-    Vector3 high{-1e300, -1e300, -1e300};
-    const auto include = [&](const Vector3& p, double grow) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            low[k] = std::min(low[k], p[k] - grow);
-            high[k] = std::max(high[k], p[k] + grow);
-        }
-    };
-    std::vector<Vector3> atoms;
-    for (const OrbitalModel::Atom& atom : molecule.atoms) {
-        atoms.push_back({atom.x, atom.y, atom.z});
-        include(atoms.back(), atomRadius);
-    }
-    for (const LobeMesh* lobe : {&surface.positive, &surface.negative})
-        for (const Point3& p : lobe->vertices)
-            include({p.x, p.y, p.z}, 0.0);
-    if (low[0] > high[0]) {
-        low = {-1.0, -1.0, -1.0};
-        high = {1.0, 1.0, 1.0};
-    }
-    frame.centre = scaled(plus(low, high), 0.5);
-    double radius = 0.0;
-    const auto reach = [&](const Vector3& p, double grow) {
-        const Vector3 d{p[0] - frame.centre[0], p[1] - frame.centre[1], p[2] - frame.centre[2]};
-        radius = std::max(radius, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) + grow);
-    };
-    for (const Vector3& p : atoms)
-        reach(p, atomRadius);
-    for (const LobeMesh* lobe : {&surface.positive, &surface.negative})
-        for (const Point3& p : lobe->vertices)
-            reach({p.x, p.y, p.z}, 0.0);
-    frame.radius = radius > 0.0 ? radius : 1.0;
-
     const double degree = std::numbers::pi / 180.0;
     switch (picture.view) {
     case PictureSettings::View::AlongX:
@@ -169,14 +169,106 @@ ViewFrame frameView(const OrbitalModel& molecule, const OrbitalSurface& surface,
         break;
     }
     case PictureSettings::View::Best: {
-        const std::array<Vector3, 3> axes = principalAxes(atoms);
+        std::vector<Vector3> atoms;
+        std::vector<double> weights;
+        for (const FramedContent& content : contents) {
+            const std::vector<double> shares = orbitalShares(*content.molecule);
+            if (atoms.empty()) {
+                for (const OrbitalModel::Atom& atom : content.molecule->atoms)
+                    atoms.push_back({atom.x, atom.y, atom.z});
+                weights.assign(atoms.size(), 0.0);
+            }
+            for (std::size_t k = 0; k < shares.size() && k < weights.size(); ++k)
+                weights[k] += shares[k];
+        }
+        const std::array<Vector3, 3> axes = principalAxes(atoms, weights);
         frame.right = axes[0];
         frame.up = rotated(axes[1], axes[0], 30.0 * degree);
         break;
     }
     }
     frame.view = normalised(cross(frame.up, frame.right));
+
+    // The content in the camera's axes: across, up and toward the camera.
+    const Vector3 toward = scaled(frame.view, -1.0);
+    struct Seen {
+        double x, y, z, radius;
+    };
+    std::vector<Seen> seen;
+    const auto look = [&](const Vector3& p, double radius) {
+        seen.push_back({dot(p, frame.right), dot(p, frame.up), dot(p, toward), radius});
+    };
+    for (const FramedContent& content : contents) {
+        for (const LobeMesh* lobe : {&content.surface->positive, &content.surface->negative})
+            for (const Point3& p : lobe->vertices)
+                look({p.x, p.y, p.z}, 0.0);
+        if (structure)
+            for (int atom = 0; atom < content.molecule->atomCount(); ++atom) {
+                const OrbitalModel::Atom& at = content.molecule->atoms[static_cast<std::size_t>(atom)];
+                look({at.x, at.y, at.z}, atomRadius(*content.molecule, atom));
+            }
+    }
+    if (seen.empty())
+        for (const FramedContent& content : contents)
+            for (const OrbitalModel::Atom& at : content.molecule->atoms)
+                look({at.x, at.y, at.z}, 0.0);
+    if (seen.empty())
+        look({0.0, 0.0, 0.0}, 1.0);
+    Vector3 low{1e300, 1e300, 1e300};
+    Vector3 high{-1e300, -1e300, -1e300};
+    for (const Seen& s : seen) {
+        low = {std::min(low[0], s.x - s.radius), std::min(low[1], s.y - s.radius), std::min(low[2], s.z - s.radius)};
+        high = {std::max(high[0], s.x + s.radius), std::max(high[1], s.y + s.radius), std::max(high[2], s.z + s.radius)};
+    }
+    const Vector3 middle = scaled(plus(low, high), 0.5);
+    frame.centre = plus(plus(scaled(frame.right, middle[0]), scaled(frame.up, middle[1])), scaled(toward, middle[2]));
+
+    // Seen from distance D, a point at depth z (toward the camera) and
+    // x across projects within the frame while |x| <= (D - z) tan(half
+    // angle): the nearest D that holds every point, with the margin.
+    const double aspect = static_cast<double>(picture.width) / static_cast<double>(picture.height);
+    const double tanAcross = std::tan(pictureFieldOfView / 2.0 * degree) * pictureFill;
+    const double tanUp = std::tan(pictureFieldOfView / 2.0 * degree) / aspect * pictureFill;
+    double distance = high[2] - middle[2] + 1.0;
+    for (const Seen& s : seen) {
+        const double depth = s.z - middle[2];
+        distance = std::max({distance, depth + (std::fabs(s.x - middle[0]) + s.radius) / tanAcross,
+                             depth + (std::fabs(s.y - middle[1]) + s.radius) / tanUp});
+    }
+    frame.distance = distance;
     return frame;
+}
+
+std::int32_t pictureLatticeScale(const OrbitalModel& molecule, const PictureSettings& picture,
+                                 std::uint64_t maxPoints)
+{
+    constexpr std::int32_t coarsest = 4;
+    constexpr std::int32_t finest = 16;
+    Vector3 low{1e300, 1e300, 1e300};
+    Vector3 high{-1e300, -1e300, -1e300};
+    for (const OrbitalModel::Atom& atom : molecule.atoms) {
+        const Vector3 p{atom.x, atom.y, atom.z};
+        for (std::size_t k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], p[k]);
+            high[k] = std::max(high[k], p[k]);
+        }
+    }
+    if (molecule.atoms.empty() || !std::isfinite(low[0] + low[1] + low[2] + high[0] + high[1] + high[2]))
+        return coarsest;
+    const double largest = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+    const double shorterSide = std::max(1, std::min(picture.width, picture.height));
+    const double pixelsPerAngstrom = shorterSide / (largest + 4.0);
+    const double edgePixels = std::max(0.01 * shorterSide, 2.0);
+    std::int32_t scale = static_cast<std::int32_t>(
+        std::clamp(std::ceil(pixelsPerAngstrom / edgePixels), static_cast<double>(coarsest), static_cast<double>(finest)));
+    for (; scale > 1; --scale) {
+        double points = 1.0;
+        for (std::size_t k = 0; k < 3; ++k)
+            points *= (high[k] - low[k] + 3.0) * scale + 1.0;
+        if (points <= static_cast<double>(maxPoints))
+            break;
+    }
+    return scale;
 }
 
 } // namespace orbiscribe

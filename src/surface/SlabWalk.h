@@ -37,6 +37,10 @@
 //    slab below, which is the price of independence, unless its worker has
 //    just walked that slab below. At most two slabs per worker wait for
 //    delivery, so memory stays flat however large the lattice.
+//  - Runs of slabs whose bound lies below the threshold hold no triangle:
+//    they go out as one item that no worker walks, so that a lattice of
+//    millions of empty layers (an atom far from the others) costs a few
+//    bounds and no hand-off per slab, on one thread or many.
 //  - The progress callback runs on the calling thread only; when it throws
 //    (a stop request), the workers stop within a layer and the exception
 //    goes on to the caller.
@@ -68,11 +72,14 @@ namespace orbiscribe {
 struct SlabWalkOptions {
     int threads = 1;             // workers; 1 walks on the calling thread alone
     bool skipEmptyTiles = true;  // use the field's bound, when it has one
-    std::int32_t slabLayers = 4; // layers per slab
+    std::int32_t slabLayers = 4; // layers per slab, at least (thin planes get more)
 };
 
 // Planes beyond this many lattice points are walked the classic way.
 inline constexpr std::int64_t maxSlabPlanePoints = std::int64_t{1} << 23;
+
+// Slabs of thin planes are made thicker until they hold this many lattice points.
+inline constexpr std::int64_t minSlabPoints = std::int64_t{1} << 16;
 
 // The triangles (or their text) of one slab and where each layer's end.
 struct SlabOutput {
@@ -804,6 +811,75 @@ void finishSummary(const Field& field, const GridBounds& bounds, const SlabWalkO
     summary.largestMagnitude = largest;
 }
 
+// Finds runs of slabs that hold no triangle without walking them: where the
+// field's bound over the runs' planes lies below the threshold, no lattice
+// point of them is above, no cube has corners of both classes, and the run
+// needs nothing but its progress reports. The run is found by galloping (a
+// box twice as deep after each empty one, half as deep after a full one), so
+// that a stretch of n empty slabs costs about 2 log2 n bounds, and a slab
+// near the surface one.
+template <class Field>
+class EmptySlabRuns {
+public:
+    EmptySlabRuns(const Field& field, float threshold, const GridBounds& bounds, std::int32_t slabLayers,
+                  std::int64_t slabCount, bool enabled)
+        : field_(field), threshold_(threshold), bounds_(bounds), slabLayers_(slabLayers), slabCount_(slabCount),
+          enabled_(enabled) {}
+
+    // The number of empty slabs from slab `first` on; 0 when it holds (or may hold) triangles.
+    std::int64_t runFrom(std::int64_t first) {
+        if constexpr (RegionalField<Field>) {
+            if (!enabled_) {
+                return 0;
+            }
+            std::int64_t run = 0;
+            std::int64_t step = 1;
+            while (step > 0 && first + run < slabCount_) {
+                step = std::min(step, slabCount_ - first - run);
+                if (below(first + run, first + run + step)) {
+                    run += step;
+                    step = std::min<std::int64_t>(step * 2, std::int64_t{1} << 20);
+                } else {
+                    step /= 2;
+                }
+            }
+            return run;
+        } else {
+            (void)first;
+            return 0;
+        }
+    }
+
+private:
+    // Whether every lattice point of the planes of slabs [begin, end) lies below.
+    bool below(std::int64_t begin, std::int64_t end) {
+        GridBox box;
+        box.low[0] = bounds_.xLow;
+        box.high[0] = bounds_.xHigh;
+        box.low[1] = bounds_.yLow;
+        box.high[1] = bounds_.yHigh;
+        box.low[2] = static_cast<double>(bounds_.zLow + begin * slabLayers_);
+        box.high[2] = static_cast<double>(std::min<std::int64_t>(bounds_.zLow + end * slabLayers_, bounds_.zHigh));
+        // Only the bound is needed: the plain region when the field offers one.
+        if constexpr (requires(FieldRegion& plain) { field_.describeRegion(box, plain); }) {
+            field_.describeRegion(box, plain_);
+            return plain_.bound < static_cast<double>(threshold_);
+        } else {
+            field_.describeRegion(box, region_);
+            return region_.bound < static_cast<double>(threshold_);
+        }
+    }
+
+    const Field& field_;
+    float threshold_;
+    GridBounds bounds_;
+    std::int32_t slabLayers_;
+    std::int64_t slabCount_;
+    bool enabled_;
+    FieldRegion plain_;
+    RegionOf<Field> region_;
+};
+
 // The whole extraction, as extractFieldSurface, with shared crossings, tile
 // skipping and slabs on options.threads threads. Same triangles, same order,
 // same progress reports.
@@ -819,41 +895,67 @@ SurfaceSummary extractSurfaceInSlabs(const Field& field, float threshold, std::i
         return extractFieldSurface(field, threshold, level, bounds, consumer, progress);
     }
     SurfaceSummary summary;
-    const std::int32_t slabLayers = std::max<std::int32_t>(options.slabLayers, 1);
     const std::int64_t layers = std::int64_t{bounds.zHigh} - bounds.zLow;
+    // Thin planes would make slabs whose hand-off costs more than their walk:
+    // a slab gets at least minSlabPoints lattice points, as long as every
+    // thread still has some eight slabs to walk.
+    const std::int64_t thickEnough = (minSlabPoints + width * depth - 1) / (width * depth);
+    const std::int64_t shareOfThread = layers / (8 * std::max<std::int64_t>(options.threads, 1));
+    const auto slabLayers = static_cast<std::int32_t>(
+        std::max<std::int64_t>({options.slabLayers, 1, std::min(thickEnough, shareOfThread)}));
     const std::int64_t slabCount = (layers + slabLayers - 1) / slabLayers;
     const auto slabBegin = [&](std::int64_t k) { return static_cast<std::int32_t>(bounds.zLow + k * slabLayers); };
     const auto slabEnd = [&](std::int64_t k) {
         return static_cast<std::int32_t>(std::min<std::int64_t>(bounds.zLow + (k + 1) * slabLayers, bounds.zHigh));
     };
+    // The progress reports of the empty slabs [first, end), as their walk would give them.
+    const auto passEmpty = [&](std::int64_t first, std::int64_t end) {
+        for (std::int32_t z = slabBegin(first); z < slabEnd(end - 1); ++z) {
+            progress(layerProgress(z, bounds));
+        }
+    };
     const bool asText = consumer.writesTriangleText();
     const int threads = static_cast<int>(std::clamp<std::int64_t>(options.threads, 1, slabCount));
+    EmptySlabRuns<Field> empties(field, threshold, bounds, slabLayers, slabCount, options.skipEmptyTiles);
 
     if (threads == 1) {
         const std::atomic<bool> never{false};
         SlabWorker<Field> worker(field, threshold, level, bounds, consumer, options);
         SlabOutput out;
-        for (std::int64_t k = 0; k < slabCount; ++k) {
+        for (std::int64_t k = 0; k < slabCount;) {
+            if (const std::int64_t run = empties.runFrom(k); run > 0) {
+                passEmpty(k, k + run);
+                k += run;
+                continue;
+            }
             worker.walkSlab(slabBegin(k), slabEnd(k), out, never);
             deliverSlab(out, asText, slabBegin(k), bounds, consumer, progress, summary.triangleCount);
+            ++k;
         }
         finishSummary(field, bounds, options, summary);
         return summary;
     }
 
-    // Slab k is walked into slot k % window once slab k - window is delivered.
+    // The slabs go out as items: one slab to walk, or a run of empty slabs
+    // that no worker walks, so that a lattice of many empty layers costs no
+    // hand-off per slab. Item i is kept in slot i % window once item
+    // i - window is delivered.
     const std::int64_t window = 2 * std::int64_t{threads};
     // A slot to a cache line of its own: its worker updates the output's
     // counts with every triangle, and a neighbour's writes would stall it.
     struct alignas(64) Slot {
         SlabOutput out;
+        std::int64_t first = 0; // the slabs [first, end)
+        std::int64_t end = 0;
+        bool empty = false;
         bool ready = false;
     };
     std::vector<Slot> slots(static_cast<std::size_t>(window));
     std::mutex mutex;
     std::condition_variable changed;
     std::int64_t nextSlab = 0;
-    std::int64_t delivered = 0;
+    std::int64_t nextItem = 0;
+    std::int64_t delivered = 0; // items
     bool stopping = false;
     std::exception_ptr failure;
     std::atomic<bool> cancelled{false};
@@ -862,20 +964,33 @@ SurfaceSummary extractSurfaceInSlabs(const Field& field, float threshold, std::i
         try {
             SlabWorker<Field> worker(field, threshold, level, bounds, consumer, options);
             for (;;) {
-                std::int64_t k = 0;
+                Slot* slot = nullptr;
                 {
                     std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return stopping || nextSlab >= slabCount || nextSlab < delivered + window; });
-                    if (stopping || nextSlab >= slabCount) {
-                        return;
+                    for (;;) {
+                        changed.wait(lock, [&] {
+                            return stopping || nextSlab >= slabCount || nextItem < delivered + window;
+                        });
+                        if (stopping || nextSlab >= slabCount) {
+                            return;
+                        }
+                        slot = &slots[static_cast<std::size_t>(nextItem++ % window)];
+                        slot->first = nextSlab;
+                        const std::int64_t run = empties.runFrom(nextSlab);
+                        slot->empty = run > 0;
+                        nextSlab += std::max<std::int64_t>(run, 1);
+                        slot->end = nextSlab;
+                        if (!slot->empty) {
+                            break;
+                        }
+                        slot->ready = true;
+                        changed.notify_all();
                     }
-                    k = nextSlab++;
                 }
-                Slot& slot = slots[static_cast<std::size_t>(k % window)];
-                worker.walkSlab(slabBegin(k), slabEnd(k), slot.out, cancelled);
+                worker.walkSlab(slabBegin(slot->first), slabEnd(slot->first), slot->out, cancelled);
                 {
                     const std::lock_guard lock(mutex);
-                    slot.ready = true;
+                    slot->ready = true;
                 }
                 changed.notify_all();
             }
@@ -910,8 +1025,8 @@ SurfaceSummary extractSurfaceInSlabs(const Field& field, float threshold, std::i
         for (int t = 0; t < threads; ++t) {
             workers.emplace_back(work);
         }
-        for (std::int64_t k = 0; k < slabCount; ++k) {
-            Slot& slot = slots[static_cast<std::size_t>(k % window)];
+        for (std::int64_t item = 0, slab = 0; slab < slabCount; ++item) {
+            Slot& slot = slots[static_cast<std::size_t>(item % window)];
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return slot.ready || failure != nullptr; });
@@ -919,11 +1034,17 @@ SurfaceSummary extractSurfaceInSlabs(const Field& field, float threshold, std::i
                     std::rethrow_exception(failure);
                 }
             }
-            deliverSlab(slot.out, asText, slabBegin(k), bounds, consumer, progress, summary.triangleCount);
+            if (slot.empty) {
+                passEmpty(slot.first, slot.end);
+            } else {
+                deliverSlab(slot.out, asText, slabBegin(slot.first), bounds, consumer, progress,
+                            summary.triangleCount);
+            }
+            slab = slot.end;
             {
                 const std::lock_guard lock(mutex);
                 slot.ready = false;
-                delivered = k + 1;
+                delivered = item + 1;
             }
             changed.notify_all();
         }

@@ -130,7 +130,9 @@ OrbitalSurface extractSmoothFieldSurface(const Field& field, float threshold, st
     };
 
     const std::array<LobeSide, 2> sides{LobeSide{threshold, false}, LobeSide{threshold, true}};
-    std::array<LobeMesh*, 2> meshes{&surface.positive, &surface.negative};
+    // Each lobe's mesh by name, not through an array of their addresses (the
+    // shape whose stores GCC 12's points-to analysis can lose).
+    const auto meshOf = [&surface](int s) -> LobeMesh& { return s == 0 ? surface.positive : surface.negative; };
     std::array<LobeEdges, 2> edges;
     for (LobeEdges& e : edges)
         e.resize(planeSize);
@@ -148,7 +150,7 @@ OrbitalSurface extractSmoothFieldSurface(const Field& field, float threshold, st
     // when aInside), found by bisection and given its outward normal.
     const auto makeVertex = [&](int s, Point3 a, Point3 b, bool aInside, int axis) -> std::uint32_t {
         const LobeSide& side = sides[static_cast<std::size_t>(s)];
-        LobeMesh& mesh = *meshes[static_cast<std::size_t>(s)];
+        LobeMesh& mesh = meshOf(s);
         const bool padded = !inBox(a) || !inBox(b);
         const auto insideAt = [&](const Point3& p) { return inBox(p) && side.inside(field(p.x, p.y, p.z)); };
         for (std::int32_t step = 0; step < level; ++step) {
@@ -221,7 +223,7 @@ OrbitalSurface extractSmoothFieldSurface(const Field& field, float threshold, st
                         continue;
                     const CubeCase& cubeCase = table[pattern];
                     LobeEdges& lobeEdges = edges[static_cast<std::size_t>(s)];
-                    LobeMesh& mesh = *meshes[static_cast<std::size_t>(s)];
+                    LobeMesh& mesh = meshOf(s);
                     const auto vertexOf = [&](int edge) {
                         const CubeEdge& e = cubeEdgeList[static_cast<std::size_t>(edge)];
                         const std::size_t at = index(i + e.ox, j + e.oy);

@@ -44,8 +44,8 @@ TEST(InputLayout, TellsEveryTestFileByItsContent)
             ++files;
         }
     }
-    // 4 classic files, 18 .out, 7 .aux and 10 classic copies.
-    EXPECT_EQ(files, 39);
+    // 4 classic files, 19 .out, 7 .aux and 10 classic copies.
+    EXPECT_EQ(files, 40);
 }
 
 TEST(InputLayout, DecidesByTheBlockAfterTheLastTitle)

@@ -106,6 +106,17 @@ INSTANTIATE_TEST_SUITE_P(Mopac22, MopacOutFixture,
                              return name;
                          });
 
+// The title is the line after the keywords, as each run's .mop gives it
+// (its second line).
+TEST(MopacOutReader, ReadsTheTitleAfterTheKeywords)
+{
+    for (const auto& [file, title] :
+         {std::pair{"uridine.out", "uridine"}, std::pair{"water-allvec.out", "water PM3 VECTORS ALLVEC"},
+          std::pair{"benzyl-uhf.out", "benzyl radical PM3 UHF VECTORS (window)"},
+          std::pair{"formaldehyde-zmatrix.out", "formaldehyde, internal coordinates with a dummy atom"}})
+        EXPECT_EQ(orbitalsOf(readFixture(file)).title, title) << file;
+}
+
 TEST(MopacOutReader, DebugRunGivesTheFinalSectionNotTheIterations)
 {
     MopacOrbitals orbitals = orbitalsOf(readFixture("water-debug.out"));

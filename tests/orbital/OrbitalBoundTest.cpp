@@ -202,6 +202,80 @@ TEST(OrbitalBound, AtomsBeyondTheCutoffOfTheWholeBoxAreLeftOut)
     }
 }
 
+// Among the float subnormals each addition rounds by up to 2^-150 whatever
+// the terms, more than any relative allowance: far from the atoms a value of
+// 2^-149 stands where the terms add up to less.
+TEST(OrbitalBound, SubnormalValuesStayWithinTheBound)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> corner(-6.0, 6.0);
+    std::uniform_real_distribution<double> size(0.0, 2.0);
+    // One s atom, whose one term the bound follows closely, and every kind.
+    OrbitalModel lone;
+    addClassicAtom(lone, AtomKind::ClassicS, 0.0f, 0.0f, 0.0f, random);
+    lone.setCutoff(20.0f);
+    for (OrbitalModel model : {lone, mixedModel(20.0f)}) {
+        for (OrbitalModel::Atom& atom : model.atoms) {
+            atom.coefS *= 3e-44f;
+            atom.coefPx *= 3e-44f;
+            atom.coefPy *= 3e-44f;
+            atom.coefPz *= 3e-44f;
+        }
+        for (float& c : model.coefficients)
+            c *= 3e-44f;
+        for (int box = 0; box < 600; ++box) {
+            // Every other box a single point, where the bound is at its tightest;
+            // corners that are floats, so that a point box holds a sample.
+            const double grow = box % 2 == 0 ? 0.0 : 1.0;
+            const auto floatCorner = [&] { return static_cast<double>(static_cast<float>(corner(random))); };
+            const double low[3] = {floatCorner(), floatCorner(), floatCorner()};
+            const double high[3] = {low[0] + grow * size(random), low[1] + grow * size(random),
+                                    low[2] + grow * size(random)};
+            std::vector<std::int32_t> reaching;
+            const double bound = orbitalMagnitudeBound(model, low, high, reaching);
+            ASSERT_LE(largestSampled(model, low, high, reaching, random), bound)
+                << model.atoms.size() << " atoms, box " << box;
+        }
+    }
+}
+
+// Where the proof's premises fail, every atom may reach the box and nothing
+// is bounded, so that the walk evaluates each point exactly: a cutoff whose
+// square is no finite float, and boxes beyond 2^23 grid units, where the
+// floats the walk samples at are no longer the box's whole numbers.
+TEST(OrbitalBound, WhereThePremisesFailEveryAtomReachesAndNothingIsBounded)
+{
+    struct Case {
+        const char* what;
+        float cutoff;
+        double lowZ, highZ;
+    };
+    const double far = std::ldexp(1.0, 23);
+    for (const Case& c : {Case{"cutoff squared beyond the floats", 2e19f, 0.0, 1.0},
+                          Case{"box beyond 2^23", 3.5f, far, far + 16.0},
+                          Case{"box below -2^23", 3.5f, -far - 16.0, -far + 4.0}}) {
+        OrbitalModel model = mixedModel(c.cutoff);
+        // The atoms sit where the box is, so that all of them could be in reach.
+        for (OrbitalModel::Atom& atom : model.atoms)
+            atom.z += static_cast<float>(c.lowZ);
+        const double low[3] = {-20.0, -20.0, c.lowZ};
+        const double high[3] = {20.0, 20.0, c.highZ};
+        std::vector<std::int32_t> reaching{5};
+        std::vector<double> parts;
+        const OrbitalBoxBound bound = orbitalBoxBound(model, low, high, reaching, &parts);
+        EXPECT_EQ(reaching, (std::vector<std::int32_t>{0, 1, 2, 3})) << c.what;
+        EXPECT_EQ(parts.size(), reaching.size()) << c.what;
+        EXPECT_TRUE(std::isinf(bound.magnitude) && std::isinf(bound.slope) && std::isinf(bound.jump)) << c.what;
+    }
+    // Just within: bounded.
+    const OrbitalModel model = mixedModel(3.5f);
+    const double low[3] = {far - 64.0, 0.0, 0.0};
+    const double high[3] = {far - 1.0, 1.0, 1.0};
+    std::vector<std::int32_t> reaching;
+    EXPECT_EQ(orbitalMagnitudeBound(model, low, high, reaching), 0.0);
+    EXPECT_TRUE(reaching.empty());
+}
+
 TEST(OrbitalBound, NumbersItCannotBoundGiveInfinity)
 {
     std::mt19937 random(5);

@@ -143,7 +143,7 @@ TEST(EstimateMagnitude, SaysNothingWhereItCannotKeepItsRange)
         PackedAtoms packed;
         packAtoms(model, atoms.data(), atoms.size(), packed);
         const MagnitudeRange range = estimateMagnitude(model, packed, 1.0f, 2.0f, 3.0f);
-        return !packed.usable && range.low == 0.0 && std::isinf(range.high);
+        return !packed.usable && std::isinf(range.low) && range.low < 0.0 && std::isinf(range.high);
     };
     OrbitalModel general = randomClassicModel(random, 3, 5.0f, 10.0f);
     general.atoms[1].kind = AtomKind::General;

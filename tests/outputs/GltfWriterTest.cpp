@@ -53,7 +53,9 @@ TEST(GltfWriterTest, LobesStructureAndDescriptionComeBack)
     EXPECT_EQ(meshes["positive"]->primitives[0].material != meshes["negative"]->primitives[0].material, true);
     EXPECT_TRUE(meshes.count("ball O") && meshes.count("ball H") && meshes.count("stick O") && meshes.count("stick H"));
 
-    // Three atoms; the bond rule of 1.6 Angstrom joins O-H twice and H-H once.
+    // Three atoms; bonds up to the covalent radii plus 0.45 Angstrom join O-H
+    // (0.95 Angstrom, at most 0.66 + 0.31 + 0.45) twice, and not the
+    // hydrogens (1.5 Angstrom apart, more than 0.31 + 0.31 + 0.45).
     int atomNodes = 0;
     int halfSticks = 0;
     for (const tinygltf::Node& node : read.nodes) {
@@ -61,7 +63,29 @@ TEST(GltfWriterTest, LobesStructureAndDescriptionComeBack)
         halfSticks += node.name.rfind("bond ", 0) == 0;
     }
     EXPECT_EQ(atomNodes, 3);
-    EXPECT_EQ(halfSticks, 6);
+    EXPECT_EQ(halfSticks, 4);
+    // Balls of half the covalent radius (O 0.66, H 0.31 Angstrom), sticks of
+    // 0.08 Angstrom, thinner than any ball.
+    for (const tinygltf::Node& node : read.nodes) {
+        if (node.name.rfind("atom ", 0) == 0)
+            EXPECT_NEAR(node.scale.at(0), node.name.back() == 'O' ? 0.33 : 0.155, 1e-7) << node.name;
+        if (node.name.rfind("bond ", 0) == 0)
+            EXPECT_NEAR(node.scale.at(0), 0.08, 1e-7) << node.name;
+    }
+    // glTF's colour factors are linear: oxygen's CPK colour (255, 13, 13) in
+    // sRGB is (1, 0.00402, 0.00402) once the sRGB curve is undone
+    // (((13 / 255 + 0.055) / 1.055)^2.4).
+    bool oxygenSeen = false;
+    for (const tinygltf::Material& material : read.materials) {
+        if (material.name != "element O")
+            continue;
+        oxygenSeen = true;
+        const std::vector<double>& colour = material.pbrMetallicRoughness.baseColorFactor;
+        EXPECT_NEAR(colour.at(0), 1.0, 1e-6);
+        EXPECT_NEAR(colour.at(1), 0.00402, 2e-5);
+        EXPECT_NEAR(colour.at(2), 0.00402, 2e-5);
+    }
+    EXPECT_TRUE(oxygenSeen);
 
     const tinygltf::Value& extras = read.scenes.at(0).extras;
     EXPECT_EQ(extras.Get("inputFile").Get<std::string>(), "water.mno");

@@ -25,6 +25,8 @@ TEST(OrbitalSheet, CaptionsGiveLabelNumberAndEnergy)
 {
     EXPECT_EQ(sheetCaption({"", "HOMO-1", 5, -14.5304}), "HOMO-1  (MO 5)  -14.530 eV");
     EXPECT_EQ(sheetCaption({"", "12", 12, std::nullopt}), "12");
+    // The set of a UHF run is named.
+    EXPECT_EQ(sheetCaption({"", "LUMO", 24, 0.25, "beta"}), "LUMO  (MO 24)  0.250 eV  beta");
 }
 
 } // namespace

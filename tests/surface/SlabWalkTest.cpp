@@ -199,6 +199,50 @@ TEST(SlabWalk, EveryFixtureGivesTheLiteralWalksTrianglesWithAndWithoutSkipping) 
     }
 }
 
+// One atom far from the others leaves thousands of empty layers between them,
+// which go out as runs that no worker walks: the same triangles and reports
+// on any number of threads, and a stop in the middle of a run ends the walk
+// at that layer.
+TEST(SlabWalk, AnAtomFarFromTheOthersGivesTheLiteralWalksTrianglesOnAnyThreads) {
+    FixtureOrbital orbital({"formaldehyde.mno", 6}, 4);
+    orbital.model.atoms[0].z += 4000.0f;
+    const GridBounds bounds = computeGridBounds(orbital.model, 4);
+    ASSERT_GT(bounds.zHigh - bounds.zLow, 4000);
+    SurfaceSettings settings;
+    RecordingConsumer literal(TriangleFinishing::Orientation);
+    std::vector<int> literalReports;
+    extractIsosurfaceClassic(orbital.model, settings, bounds, literal, [&](int p) { literalReports.push_back(p); },
+                             true);
+    ASSERT_GT(literal.triangles.size(), 100u);
+    for (const int threads : {1, 2, 7}) {
+        for (const bool skip : {true, false}) {
+            settings.threads = threads;
+            settings.skipEmptyBlocks = skip;
+            RecordingConsumer consumer(TriangleFinishing::Orientation);
+            std::vector<int> reports;
+            extractIsosurface(orbital.model, settings, bounds, consumer, [&](int p) { reports.push_back(p); });
+            EXPECT_TRUE(sameTriangles(consumer.triangles, literal.triangles)) << threads << " threads, skip " << skip;
+            EXPECT_EQ(reports, literalReports) << threads << " threads, skip " << skip;
+        }
+        const int stopAt = (bounds.zHigh - bounds.zLow) / 2;
+        std::vector<int> reports;
+        RecordingConsumer consumer(TriangleFinishing::Orientation);
+        settings.threads = threads;
+        settings.skipEmptyBlocks = true;
+        EXPECT_THROW(extractIsosurface(orbital.model, settings, bounds, consumer, StopAfter{stopAt, &reports}),
+                     std::runtime_error);
+        EXPECT_EQ(reports, std::vector<int>(literalReports.begin(), literalReports.begin() + stopAt)) << threads;
+        // The layers before the stop hold the triangles near the other atoms only.
+        ASSERT_FALSE(consumer.triangles.empty());
+        ASSERT_LT(consumer.triangles.size(), literal.triangles.size());
+        EXPECT_TRUE(sameTriangles(consumer.triangles,
+                                  std::vector<SurfaceTriangle>(literal.triangles.begin(),
+                                                               literal.triangles.begin() +
+                                                                   static_cast<std::ptrdiff_t>(consumer.triangles.size()))))
+            << threads;
+    }
+}
+
 // MOPAC 2016+ runs with atoms the classic model never had: general s, p and d
 // shells (PM6 disilane and a halogen molecule), read as the job reads them.
 TEST(SlabWalk, GeneralShellsGiveTheLiteralWalksTrianglesWithAndWithoutSkipping) {

@@ -9,8 +9,8 @@ OutputFormat objFormat()
     format.name = "obj";
     format.endings = {".obj"};
     format.description = "Wavefront OBJ with its `.mtl` beside it";
-    format.details = "groups \"positive\", \"negative\", then "
-                     "`atom_N_X` and `bond_N-M_at_N_X`";
+    format.details = "an object (`o`, and a group of the same name) per part, \"positive\", \"negative\", then "
+                     "`atom_N_X` and `bond_N-M_at_N_X`, so Blender imports each as its own object";
     format.opensIn = "Blender, MeshLab, most 3D programs";
     format.exampleOptions = "--structure";
     format.lobeColours = true;

@@ -45,6 +45,9 @@ for input in "$data"/*.mno "$data"/mopac22/*.aux; do
           sed -n 's/^ *[0-9]* (\([^)]*\)): \[[0-9]* \/ [0-9]* \/ \([0-9]*\) | triangle\]$/\1 \2/p' | sort)
   [ -n "$expected" ] && [ "$expected" = "$found" ] ||
     fail "$name.obj: assimp meshes differ"$'\n'"expected:"$'\n'"$expected"$'\n'"found:"$'\n'"$found"
+  # An object (o) per part, so that Blender imports each as its own object.
+  [ "$(grep -c '^o ' "$work/$name.obj")" = "$(grep -c '^g ' "$work/$name.obj")" ] ||
+    fail "$name.obj: not an object per part"
   grep -qx 'positive [0-9]*' <<<"$found" && grep -qx 'negative [0-9]*' <<<"$found" ||
     fail "$name.obj: a lobe is missing"
 
