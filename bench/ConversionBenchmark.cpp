@@ -26,14 +26,14 @@ private:
     std::string output_;
 };
 
-void convert(benchmark::State& state, OutputKind kind, const char* ending)
+void convert(benchmark::State& state, const OutputFormat* kind, const char* ending)
 {
     const std::string output = (std::filesystem::temp_directory_path() / "orbiscribe-benchmark").string() + ending;
     ConversionSettings settings;
     settings.moNumber = 6; // the HOMO
     settings.scale = static_cast<int>(state.range(0));
     settings.showStructure = true;
-    settings.outputKind = kind;
+    settings.outputFormat = kind;
     settings.outputFileName = output;
     BenchmarkHost host(output);
     for (auto _ : state)
@@ -42,8 +42,8 @@ void convert(benchmark::State& state, OutputKind kind, const char* ending)
     std::filesystem::remove(output);
 }
 
-void povRayScene(benchmark::State& state) { convert(state, OutputKind::PovRay, ".pov"); }
-void lscript(benchmark::State& state) { convert(state, OutputKind::LScript, ".ls"); }
+void povRayScene(benchmark::State& state) { convert(state, outputFormatNamed("pov"), ".pov"); }
+void lscript(benchmark::State& state) { convert(state, outputFormatNamed("ls"), ".ls"); }
 
 BENCHMARK(povRayScene)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(lscript)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,9 @@
 // one machine under one load. Inputs: benzene's HOMO (tests/data) and the
 // HOMO of C60 (bench/data/c60.mno, MOPAC PM3 1SCF, 60 atoms). A last case
 // sets one and two threads side by side on a lattice of millions of layers.
+#include "conversion/ConversionSettings.h"
+#include "inputs/ClassicMopacReader.h"
+#include "inputs/ParameterFile.h"
 #include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 #include "outputs/CrLfStreamBuffer.h"
@@ -70,8 +73,8 @@ const OrbitalModel& modelOf(const Input& input, int scale)
     auto& slot = models[{input.file, scale}];
     if (!slot) {
         QuietWarnings warnings;
-        Molecule molecule(ORBISCRIBE_TEST_DATA "/pm3r.txt", warnings);
-        if (!molecule.readMopacOutput(input.file, static_cast<std::int16_t>(input.homo)))
+        Molecule molecule(readParameters(ORBISCRIBE_TEST_DATA "/pm3r.txt", warnings));
+        if (!readClassicMopacOutput(molecule, input.file, static_cast<std::int16_t>(input.homo)))
             throw std::runtime_error(std::string("cannot read ") + input.file);
         molecule.setScale(static_cast<float>(scale));
         molecule.setCutoff(3.5f);
@@ -93,7 +96,7 @@ std::size_t writeScene(const OrbitalModel& model, const ConversionSettings& sett
         else
             extractIsosurfaceClassic(model, settings, bounds, consumer, nullptr, engine == Engine::Planes);
     };
-    if (settings.outputKind == OutputKind::PovRay) {
+    if (settings.outputFormat == outputFormatNamed("pov")) {
         PovSceneWriter writer(out, model, settings);
         writer.writeHeader();
         extract(writer);
@@ -144,18 +147,18 @@ Seconds secondsFor(const OrbitalModel& model, const ConversionSettings& settings
             processSeconds() - processorStart};
 }
 
-ConversionSettings settingsFor(OutputKind kind, int scale, int threads)
+ConversionSettings settingsFor(const OutputFormat* kind, int scale, int threads)
 {
     ConversionSettings settings;
     settings.scale = scale;
-    settings.outputKind = kind;
+    settings.outputFormat = kind;
     settings.threads = threads;
     return settings;
 }
 
 // args: scale. The baseline engine once, then the slab walk on 1 and 2
 // threads, every iteration; counters are seconds per scene and the ratios.
-void sideBySide(benchmark::State& state, const Input& input, OutputKind kind, Engine baseline)
+void sideBySide(benchmark::State& state, const Input& input, const OutputFormat* kind, Engine baseline)
 {
     const int scale = static_cast<int>(state.range(0));
     const OrbitalModel& model = modelOf(input, scale);
@@ -181,7 +184,7 @@ void sideBySide(benchmark::State& state, const Input& input, OutputKind kind, En
 }
 
 // args: scale, threads. The slab walk alone.
-void slabsAlone(benchmark::State& state, const Input& input, OutputKind kind)
+void slabsAlone(benchmark::State& state, const Input& input, const OutputFormat* kind)
 {
     const int scale = static_cast<int>(state.range(0));
     const OrbitalModel& model = modelOf(input, scale);
@@ -206,8 +209,8 @@ void farAtomThreads(benchmark::State& state)
     Seconds oneSeconds, twoSeconds;
     std::size_t bytesOne = 0, bytesTwo = 0;
     for (auto _ : state) {
-        oneSeconds += secondsFor(model, settingsFor(OutputKind::PovRay, scale, 1), Engine::Slabs, bytesOne);
-        twoSeconds += secondsFor(model, settingsFor(OutputKind::PovRay, scale, 2), Engine::Slabs, bytesTwo);
+        oneSeconds += secondsFor(model, settingsFor(outputFormatNamed("pov"), scale, 1), Engine::Slabs, bytesOne);
+        twoSeconds += secondsFor(model, settingsFor(outputFormatNamed("pov"), scale, 2), Engine::Slabs, bytesTwo);
     }
     if (bytesOne != bytesTwo)
         state.SkipWithError("one and two threads wrote scenes of different lengths");
@@ -217,14 +220,14 @@ void farAtomThreads(benchmark::State& state)
     state.counters["ratio 1t/2t"] = oneSeconds.wall / twoSeconds.wall;
 }
 
-void benzenePovVsLiteral(benchmark::State& s) { sideBySide(s, benzene, OutputKind::PovRay, Engine::Literal); }
-void benzenePovVsPlanes(benchmark::State& s) { sideBySide(s, benzene, OutputKind::PovRay, Engine::Planes); }
-void benzeneLsVsPlanes(benchmark::State& s) { sideBySide(s, benzene, OutputKind::LScript, Engine::Planes); }
-void benzenePov(benchmark::State& s) { slabsAlone(s, benzene, OutputKind::PovRay); }
-void benzeneLs(benchmark::State& s) { slabsAlone(s, benzene, OutputKind::LScript); }
-void c60Pov(benchmark::State& s) { slabsAlone(s, c60, OutputKind::PovRay); }
-void c60Ls(benchmark::State& s) { slabsAlone(s, c60, OutputKind::LScript); }
-void c60PovVsPlanes(benchmark::State& s) { sideBySide(s, c60, OutputKind::PovRay, Engine::Planes); }
+void benzenePovVsLiteral(benchmark::State& s) { sideBySide(s, benzene, outputFormatNamed("pov"), Engine::Literal); }
+void benzenePovVsPlanes(benchmark::State& s) { sideBySide(s, benzene, outputFormatNamed("pov"), Engine::Planes); }
+void benzeneLsVsPlanes(benchmark::State& s) { sideBySide(s, benzene, outputFormatNamed("ls"), Engine::Planes); }
+void benzenePov(benchmark::State& s) { slabsAlone(s, benzene, outputFormatNamed("pov")); }
+void benzeneLs(benchmark::State& s) { slabsAlone(s, benzene, outputFormatNamed("ls")); }
+void c60Pov(benchmark::State& s) { slabsAlone(s, c60, outputFormatNamed("pov")); }
+void c60Ls(benchmark::State& s) { slabsAlone(s, c60, outputFormatNamed("ls")); }
+void c60PovVsPlanes(benchmark::State& s) { sideBySide(s, c60, outputFormatNamed("pov"), Engine::Planes); }
 
 BENCHMARK(farAtomThreads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(benzenePovVsLiteral)->Arg(16)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();

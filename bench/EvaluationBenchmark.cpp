@@ -1,7 +1,9 @@
 // The orbital's value at lattice points: the classic molecule against the
 // general model built from it (benzene's HOMO, s and p atoms only), and the
 // general model on atoms with d shells (the PM6 halo run's HOMO).
+#include "inputs/ClassicMopacReader.h"
 #include "inputs/InputDocument.h"
+#include "inputs/ParameterFile.h"
 #include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 
@@ -25,8 +27,8 @@ constexpr float scale = 8.0f;
 std::unique_ptr<Molecule> benzeneHomo()
 {
     static QuietSink sink;
-    auto molecule = std::make_unique<Molecule>(ORBISCRIBE_TEST_DATA "/pm3r.txt", sink);
-    if (!molecule->readMopacOutput(ORBISCRIBE_TEST_DATA "/benzene.mno", 15))
+    auto molecule = std::make_unique<Molecule>(readParameters(ORBISCRIBE_TEST_DATA "/pm3r.txt", sink));
+    if (!readClassicMopacOutput(*molecule, ORBISCRIBE_TEST_DATA "/benzene.mno", 15))
         throw std::runtime_error("benzene.mno");
     molecule->setScale(scale);
     molecule->setCutoff(3.5f);

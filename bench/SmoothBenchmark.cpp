@@ -12,6 +12,7 @@
 #include "outputs/CrLfStreamBuffer.h"
 #include "outputs/GltfWriter.h"
 #include "outputs/MeshScene.h"
+#include "outputs/OutputSettings.h"
 #include "outputs/PovSceneWriter.h"
 #include "surface/GridBounds.h"
 #include "surface/IsosurfaceExtraction.h"
@@ -83,7 +84,7 @@ const OrbitalModel& modelOf(const Input& input, int scale)
     return *slot;
 }
 
-std::size_t classicPov(const OrbitalModel& model, const ConversionSettings& settings)
+std::size_t classicPov(const OrbitalModel& model, const OutputSettings& settings)
 {
     SinkBuffer sink;
     CrLfStreamBuffer lineEnds(sink);
@@ -99,7 +100,7 @@ std::size_t classicPov(const OrbitalModel& model, const ConversionSettings& sett
     return sink.bytes;
 }
 
-std::size_t smoothGlb(const OrbitalModel& model, const ConversionSettings& settings)
+std::size_t smoothGlb(const OrbitalModel& model, const OutputSettings& settings)
 {
     SinkBuffer sink;
     std::ostream out(&sink);
@@ -134,12 +135,11 @@ Seconds timed(const Write& write)
             processSeconds() - processorStart};
 }
 
-ConversionSettings settingsFor(OutputKind kind, int scale, int threads)
+OutputSettings settingsFor(SurfaceStyle style, int scale, int threads)
 {
-    ConversionSettings settings;
+    OutputSettings settings;
     settings.scale = scale;
-    settings.outputKind = kind;
-    settings.surfaceStyle = kind == OutputKind::PovRay ? SurfaceStyle::Classic : SurfaceStyle::Smooth;
+    settings.surfaceStyle = style;
     settings.threads = threads;
     return settings;
 }
@@ -155,10 +155,10 @@ void smoothVsClassic(benchmark::State& state, const Input& input)
             total.wall += s.wall;
             total.processor += s.processor;
         };
-        add(pov1, timed([&] { return classicPov(model, settingsFor(OutputKind::PovRay, scale, 1)); }));
-        add(glb1, timed([&] { return smoothGlb(model, settingsFor(OutputKind::Gltf, scale, 1)); }));
-        add(pov2, timed([&] { return classicPov(model, settingsFor(OutputKind::PovRay, scale, 2)); }));
-        add(glb2, timed([&] { return smoothGlb(model, settingsFor(OutputKind::Gltf, scale, 2)); }));
+        add(pov1, timed([&] { return classicPov(model, settingsFor(SurfaceStyle::Classic, scale, 1)); }));
+        add(glb1, timed([&] { return smoothGlb(model, settingsFor(SurfaceStyle::Smooth, scale, 1)); }));
+        add(pov2, timed([&] { return classicPov(model, settingsFor(SurfaceStyle::Classic, scale, 2)); }));
+        add(glb2, timed([&] { return smoothGlb(model, settingsFor(SurfaceStyle::Smooth, scale, 2)); }));
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["pov cpu s"] = pov1.processor / n;

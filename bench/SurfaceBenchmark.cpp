@@ -29,7 +29,7 @@ public:
 
 struct Prepared {
     OrbitalModel model;
-    ConversionSettings settings;
+    SurfaceSettings settings;
     GridBounds bounds;
 };
 

@@ -16,6 +16,7 @@
 #include "outputs/LscriptWriter.h"
 #include "outputs/MeshScene.h"
 #include "outputs/ObjWriter.h"
+#include "outputs/OutputFormat.h"
 #include "outputs/OrbitalSheet.h"
 #include "outputs/PlyWriter.h"
 #include "outputs/PovSceneWriter.h"
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.showStructure = (choice & 16) != 0;
     settings.moNumber = 1 + (choice >> 5);
     settings.level = 2;
-    settings.outputKind = output == Output::LScript ? OutputKind::LScript : OutputKind::PovRay;
+    settings.outputFormat = outputFormatNamed(output == Output::LScript ? "ls" : "pov");
 
     const InputDocument document = openInputDocument(fuzz::writeInputFile(data + 1, size - 1));
     fuzz::SilentSink sink;

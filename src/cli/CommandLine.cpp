@@ -5,9 +5,10 @@
 #include "cli/PictureOptions.h"
 #include "cli/StopSignals.h"
 #include "conversion/ConversionJob.h"
+#include "conversion/FormatTables.h"
 #include "conversion/WrittenFiles.h"
 #include "inputs/InputDocument.h"
-#include "molecule/FrontierOrbitals.h"
+#include "inputs/FrontierOrbitals.h"
 #include "inputs/OrbitalFacts.h"
 #include "outputs/FramedSceneWriter.h"
 #include "outputs/OrbitalSheet.h"
@@ -160,28 +161,6 @@ std::optional<float> parseUnitFraction(const std::string& text)
     return static_cast<float>(value);
 }
 
-std::optional<OutputKind> outputKindOf(const std::string& path)
-{
-    const auto endsWith = [&path](std::string_view ending) {
-        return path.size() > ending.size() && path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
-    };
-    if (endsWith(".pov"))
-        return OutputKind::PovRay;
-    if (endsWith(".ls"))
-        return OutputKind::LScript;
-    if (endsWith(".png"))
-        return OutputKind::Png;
-    if (endsWith(".glb"))
-        return OutputKind::Gltf;
-    if (endsWith(".obj"))
-        return OutputKind::Obj;
-    if (endsWith(".ply"))
-        return OutputKind::Ply;
-    if (endsWith(".cube"))
-        return OutputKind::Cube;
-    return std::nullopt;
-}
-
 // The window's "Cannot find HOMO/LUMO", with the file and what is missing.
 std::string explainMissingFrontier(const InputDocument& document)
 {
@@ -234,14 +213,13 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     bool quiet = false;
     bool caption = false;
 
-    CLI::App app{"Orbiscribe: draws molecular orbitals from a MOPAC output as a picture (.png, rendered by\n"
-                 "POV-Ray), a POV-Ray scene (.pov), a LightWave Modeler script (.ls), glTF (.glb), OBJ (.obj),\n"
-                 "PLY (.ply) or a Gaussian cube (.cube).",
+    CLI::App app{"Orbiscribe: draws molecular orbitals from a MOPAC output as a picture rendered by POV-Ray,\n"
+                 "a scene, a mesh or a volume: the formats below.",
                  "orbiscribe-cli"};
     app.get_formatter()->column_width(28);
     app.add_option("INPUT", input, "MOPAC output: classic (.mno), MOPAC 2016+ (.out or .aux)")->required()->type_name("FILE");
     app.add_option("-o,--output", output,
-                   "File to write; its ending (.png, .pov, .ls, .glb, .obj, .ply, .cube) decides the format. "
+                   "File to write; its ending decides the format (below). "
                    "With several orbitals it holds {mo} or {label}")
         ->required()
         ->type_name("FILE");
@@ -298,6 +276,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_option("--max-points", maxPoints, "Largest lattice to walk, in points; larger ones are refused")
         ->capture_default_str()->type_name("N");
     app.add_flag("-q,--quiet", quiet, "No progress bar and no warnings");
+    app.footer(helpFormatList());
     app.set_version_flag("--version", std::string("orbiscribe-cli ") + programVersion,
                          "Print the version and exit");
 
@@ -334,9 +313,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return usageError("--max-points: '" + maxPoints + "' is not a whole number of at least 1");
     settings.maxLatticePoints = *latticeLimit;
     settings.spin = spin == "beta" ? Spin::Beta : Spin::Alpha;
-    const std::optional<OutputKind> kind = outputKindOf(output);
-    if (!kind)
-        return usageError("--output: '" + output + "' must end in .png, .pov, .ls, .glb, .obj, .ply or .cube");
+    const OutputFormat* const format = outputFormatForFile(output);
+    if (!format)
+        return usageError("--output: '" + output + "' must end in " + outputEndingsText());
     for (const std::string& message : {parseViewOption(view, settings.picture), parseSizeOption(size, settings.picture),
                                        parseBackgroundOption(background, settings.picture)}) {
         if (!message.empty())
@@ -355,12 +334,13 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     settings.positiveColour = *positiveColour;
     settings.negativeColour = *negativeColour;
     settings.opacity = *opacityValue;
-    const bool classicFormat = *kind == OutputKind::PovRay || *kind == OutputKind::LScript;
-    settings.surfaceStyle = surface == "smooth" || (surface.empty() && !classicFormat) ? SurfaceStyle::Smooth
-                                                                                       : SurfaceStyle::Classic;
-    if (*kind == OutputKind::LScript && settings.surfaceStyle == SurfaceStyle::Smooth)
-        return usageError("--surface smooth: the LScript (.ls) is written from the classic surface only");
-    if (!sheet.empty() && (*kind != OutputKind::Png || outputKindOf(sheet) != OutputKind::Png))
+    settings.surfaceStyle = surface.empty() ? format->defaultSurface
+                            : surface == "smooth" ? SurfaceStyle::Smooth : SurfaceStyle::Classic;
+    if (!(settings.surfaceStyle == SurfaceStyle::Smooth ? format->smoothSurface : format->classicSurface))
+        return usageError("--surface " + surface + ": the " + std::string(format->description) + " (" +
+                          std::string(format->endings.front()) + ") is written from the " +
+                          (format->smoothSurface ? "smooth" : "classic") + " surface only");
+    if (!sheet.empty() && (!format->picture || outputFormatForFile(sheet) != format))
         return usageError("--sheet: the sheet and the pictures it shows must be .png files");
 
     // The input is read once, for the frontier orbitals, the checks and every conversion.
@@ -408,7 +388,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     for (const Planned& orbital : planned) {
         ConversionSettings job = settings;
         job.outputFileName = orbital.output;
-        job.outputKind = *kind;
+        job.outputFormat = format;
         for (WrittenFile& file : filesWrittenBy(job))
             written.push_back(std::move(file));
     }
@@ -436,10 +416,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
 
     settings.skipEmptyBlocks = !exhaustive;
     // A picture without --scale gets a lattice fine enough for its size.
-    if (*kind == OutputKind::Png && app.count("--scale") == 0)
+    if (format->picture && app.count("--scale") == 0)
         settings.scale = 0;
     // The pictures of a batch share one camera: each is extracted first.
-    host.holdingPictures = *kind == OutputKind::Png && planned.size() > 1;
+    host.holdingPictures = format->picture && planned.size() > 1;
     const std::string spinName = document.modern && document.modern->unrestricted
                                      ? (settings.spin == Spin::Beta ? "beta" : "alpha")
                                      : "";
@@ -448,7 +428,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ConversionSettings job = settings;
         job.moNumber = orbital.mo;
         job.outputFileName = orbital.output;
-        job.outputKind = *kind;
+        job.outputFormat = format;
         job.inputChosen = true;
         job.outputChosen = true;
         const SheetPicture picture{orbital.output, orbital.label, orbital.mo,

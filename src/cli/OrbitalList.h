@@ -1,6 +1,6 @@
 #pragma once
 
-#include "molecule/FrontierOrbitals.h"
+#include "inputs/FrontierOrbitals.h"
 
 #include <functional>
 #include <optional>

@@ -4,20 +4,12 @@
 
 #include "inputs/InputDocument.h"
 #include "inputs/OrbitalFacts.h"
-#include "molecule/FrontierOrbitals.h"
+#include "inputs/FrontierOrbitals.h"
 #include "outputs/CrLfStreamBuffer.h"
-#include "outputs/CubeWriter.h"
-#include "outputs/GltfWriter.h"
-#include "outputs/LscriptWriter.h"
-#include "outputs/ObjWriter.h"
-#include "outputs/PictureRendering.h"
-#include "outputs/PlyWriter.h"
-#include "outputs/PovSceneWriter.h"
+#include "outputs/OutputFormat.h"
 #include "outputs/ViewFrame.h"
-#include "surface/ClassicLobes.h"
 #include "surface/GridBounds.h"
 #include "surface/LatticeLimits.h"
-#include "surface/SmoothSurfaceExtraction.h"
 #include "surface/SurfaceBox.h"
 
 #include <charconv>
@@ -51,7 +43,7 @@ std::string emptySurfaceWarning(const SurfaceSummary& summary, const ConversionS
     std::string message = "The surface has no triangle: |psi| never crosses the threshold " +
                           numberText(settings.threshold) + " on the lattice (the largest |psi| there is " +
                           numberText(summary.largestMagnitude) + ").";
-    if (settings.outputKind == OutputKind::PovRay)
+    if (settings.outputFormat->emptyMeshRefused)
         message += " POV-Ray will refuse the scene's empty mesh.";
     return message;
 }
@@ -67,15 +59,6 @@ OrbitalDescription describeOrbital(const InputDocument& input, const ConversionS
     description.threshold = settings.threshold;
     description.method = facts.method;
     return description;
-}
-
-// The two lobes in grid units, extracted in the settings' style.
-OrbitalSurface extractLobes(const OrbitalModel& molecule, const ConversionSettings& settings, const GridBounds& bounds,
-                            const ProgressCallback& progress, SurfaceSummary& summary)
-{
-    if (settings.surfaceStyle == SurfaceStyle::Smooth)
-        return extractSmoothSurface(molecule, settings, bounds, progress, &summary);
-    return extractClassicLobes(molecule, settings, bounds, progress, &summary);
 }
 
 // A picture, or the framed scene of a .pov asked for with the smooth
@@ -110,7 +93,7 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
         return ConversionOutcome::Stopped;
     }
     host.setProgress(100);
-    if (settings.outputKind == OutputKind::Png) {
+    if (settings.outputFormat->picture) {
         HeldPicture held{molecule, std::move(surface), settings};
         if (host.holdPicture(held)) {
             host.setProgress(0);
@@ -122,12 +105,11 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
         surface = std::move(held.surface);
     }
     const auto stopRequested = [&host] { return host.stopRequested(); };
-    const std::string error = settings.outputKind == OutputKind::Png
-                                  ? renderPicture(molecule, surface, settings, host.showsRenderProgress(), stopRequested)
-                                  : writeFramedSceneFile(settings.outputFileName, molecule, surface, settings);
+    const std::string error = settings.outputFormat->writeWholeSurface(molecule, surface, settings,
+                                                                       host.showsRenderProgress(), stopRequested);
     host.setProgress(0);
     // Stopped while POV-Ray rendered: it is ended and its folder removed.
-    if (!error.empty() && settings.outputKind == OutputKind::Png && host.stopRequested()) {
+    if (!error.empty() && settings.outputFormat->picture && host.stopRequested()) {
         host.setCalculateEnabled(true);
         return ConversionOutcome::Stopped;
     }
@@ -144,54 +126,24 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
     return ConversionOutcome::Done;
 }
 
-// Writes a mesh format or the cube to `out`, and `materials` for OBJ.
-SurfaceSummary writeExchangeFormat(std::ostream& out, std::ostream* materials, const OrbitalModel& molecule,
-                         const ConversionSettings& settings, const GridBounds& bounds,
-                         const OrbitalDescription& description, const ProgressCallback& progress)
-{
-    if (settings.outputKind == OutputKind::Cube) {
-        writeCube(out, molecule, bounds, settings.scale, description, progress, settings.threads);
-        progress(100);
-        // A cube holds values, not a surface: it is never empty.
-        return SurfaceSummary{1, 0.0f};
-    }
-    SurfaceSummary summary;
-    const MeshScene scene =
-        makeMeshScene(extractLobes(molecule, settings, bounds, progress, summary), molecule, settings, description);
-    switch (settings.outputKind) {
-    case OutputKind::Gltf:
-        writeGltf(out, scene);
-        break;
-    case OutputKind::Obj:
-        writeMtl(*materials, scene);
-        writeObj(out, scene, std::filesystem::path(companionMaterialPath(settings.outputFileName)).filename().string());
-        break;
-    default:
-        writePly(out, scene);
-        break;
-    }
-    progress(100);
-    return summary;
-}
-
 // Grows the box of every output but the classic scenes (whose bytes stay)
-// until no lobe can meet its faces: for the cube, until |psi| stays below a
-// tenth of the threshold there, so that lower levels can be drawn from it.
-// Returns a warning when the point limit stops it first.
-std::string holdWholeSurface(const OrbitalModel& molecule, const ConversionSettings& settings, GridBounds& bounds)
+// until no lobe can meet its faces: for a volume of values (the cube), until
+// |psi| stays below a tenth of the threshold there, so that lower levels can
+// be drawn from it. Returns a warning when the point limit stops it first.
+std::string holdWholeSurface(const OrbitalModel& molecule, const ConversionSettings& settings,
+                             const OutputFormat& format, GridBounds& bounds)
 {
-    if (settings.outputKind == OutputKind::LScript ||
-        (settings.outputKind == OutputKind::PovRay && settings.surfaceStyle == SurfaceStyle::Classic))
+    if (format.keepsClassicBox && settings.surfaceStyle == SurfaceStyle::Classic)
         return {};
-    const bool cube = settings.outputKind == OutputKind::Cube;
-    const double level = static_cast<double>(settings.threshold) * (cube ? 0.1 : 1.0);
+    const bool values = format.holdsValues;
+    const double level = static_cast<double>(settings.threshold) * (values ? 0.1 : 1.0);
     const HoldingBox holding = growToHoldLevel(molecule, bounds, level, settings.maxLatticePoints);
     bounds = holding.bounds;
     if (holding.proven)
         return {};
     return "The lattice cannot be grown to hold every point where |psi| reaches " + numberText(float(level)) +
            " within the limit of " + std::to_string(settings.maxLatticePoints) +
-           " points; " + (cube ? "the cube may cut them off" : "lobes may be cut flat") +
+           " points; " + (values ? "the cube may cut them off" : "lobes may be cut flat") +
            " at its faces. Raise --max-points or lower --scale.";
 }
 
@@ -211,6 +163,12 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
         settings.outputChosen = false;
         return ConversionOutcome::Failed;
     }
+    if (!settings.outputFormat) {
+        host.showError(noOutputFormatMessage);
+        settings.outputChosen = false;
+        return ConversionOutcome::Failed;
+    }
+    const OutputFormat& format = *settings.outputFormat;
     const std::string inputPath = host.inputFileName();
     if (inputPath.empty()) {
         host.showError(noInputFileMessage);
@@ -260,10 +218,9 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
         host.setCalculateEnabled(true);
         return ConversionOutcome::Failed;
     }
-    if (const std::string warning = holdWholeSurface(molecule, settings, bounds); !warning.empty())
+    if (const std::string warning = holdWholeSurface(molecule, settings, format, bounds); !warning.empty())
         host.showWarning(warning);
-    if (settings.outputKind == OutputKind::Png ||
-        (settings.outputKind == OutputKind::PovRay && settings.surfaceStyle == SurfaceStyle::Smooth))
+    if (format.writesWholeSurface(settings.surfaceStyle))
         return runFramedConversion(settings, host, molecule, bounds);
 
     const OutputWriting writing =
@@ -271,8 +228,8 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
     TextFileWriter output(settings.outputFileName, writing);
     // OBJ keeps its materials in a second file beside it.
     std::unique_ptr<TextFileWriter> materials;
-    if (settings.outputKind == OutputKind::Obj)
-        materials = std::make_unique<TextFileWriter>(companionMaterialPath(settings.outputFileName), writing);
+    if (format.companionPath)
+        materials = std::make_unique<TextFileWriter>(format.companionPath(settings.outputFileName), writing);
     if (!output.isOpen() || (materials && !materials->isOpen())) {
         host.showError(cannotOpenOutputMessage);
         settings.outputChosen = false;
@@ -285,22 +242,18 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
     };
     SurfaceSummary summary;
     try {
-        switch (settings.outputKind) {
-        case OutputKind::PovRay:
-            summary = writePovRayScene(output.stream(), molecule, settings, bounds, progress);
-            break;
-        case OutputKind::Gltf:
-        case OutputKind::Obj:
-        case OutputKind::Ply:
-        case OutputKind::Cube:
-            summary = writeExchangeFormat(output.plainStream(), materials ? &materials->plainStream() : nullptr,
-                                          molecule, settings, bounds, describeOrbital(*input, settings), progress);
-            break;
-        case OutputKind::LScript:
-        default:
-            summary = writeLscriptScene(output.stream(), molecule, settings, bounds, progress);
-            break;
-        }
+        const auto describe = [input, &settings] { return describeOrbital(*input, settings); };
+        const std::string companionName =
+            materials ? std::filesystem::path(format.companionPath(settings.outputFileName)).filename().string() : "";
+        const StreamedOutput streamed{format.crLfText ? output.stream() : output.plainStream(),
+                                      materials ? &materials->plainStream() : nullptr,
+                                      companionName,
+                                      molecule,
+                                      settings,
+                                      bounds,
+                                      describe,
+                                      progress};
+        summary = format.writeWhileWalking(streamed);
     } catch (const StopRequest&) {
         if (materials)
             materials->abandon();

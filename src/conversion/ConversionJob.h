@@ -10,6 +10,7 @@ namespace orbiscribe {
 struct InputDocument;
 
 inline constexpr const char* noOutputFileMessage = "No output file selected.";
+inline constexpr const char* noOutputFormatMessage = "No output format selected.";
 inline constexpr const char* inputFileErrorMessage = "Input file error.";
 inline constexpr const char* cannotOpenOutputMessage = "Cannot open output file.";
 inline constexpr const char* cannotWriteOutputMessage = "Cannot write output file.";

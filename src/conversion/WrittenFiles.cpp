@@ -42,11 +42,12 @@ std::vector<WrittenFile> filesWrittenBy(const ConversionSettings& settings)
 {
     const std::string& output = settings.outputFileName;
     std::vector<WrittenFile> files{{output, "output file " + output}};
-    if (settings.outputKind == OutputKind::Obj) {
-        const std::string materials = companionMaterialPath(output);
-        files.push_back({materials, "material file " + materials + " of " + output});
+    const OutputFormat* format = settings.outputFormat;
+    if (format && format->companionPath) {
+        const std::string companion = format->companionPath(output);
+        files.push_back({companion, std::string(format->companionRole) + " " + companion + " of " + output});
     }
-    if (settings.outputKind == OutputKind::Png && settings.picture.keepScene) {
+    if (format && format->picture && settings.picture.keepScene) {
         const std::string scene = keptSceneName(output);
         files.push_back({scene, "scene " + scene + " kept beside " + output});
     }

@@ -1,10 +1,11 @@
 #include "gui/TForm1.h"
 
 #include "conversion/ConversionJob.h"
+#include "conversion/FormatTables.h"
 #include "gui/QtServices.h"
 #include "gui/WindowRules.h"
 #include "inputs/InputDocument.h"
-#include "molecule/FrontierOrbitals.h"
+#include "inputs/FrontierOrbitals.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,8 +27,6 @@ constexpr int upDownMinimum = 1;
 constexpr int upDownMaximum = 100;
 
 constexpr const char* parametersFilter = "Text (*.txt)|*.txt";
-constexpr const char* inputFilter = "MOPAC output (*.mno)|*.mno|MOPAC 2016+ output (*.out *.aux)|*.out;*.aux";
-constexpr const char* outputFilter = "POV-Ray Scene File (*.pov)|*.pov|LScript (*.ls)|*.ls";
 
 // An 8-point sans-serif at 96 pixels per inch, given in pixels so that the
 // captions fit their fixed pixel sizes whatever the screen's resolution.
@@ -129,8 +128,8 @@ TForm1::TForm1(vcl::FileDialogService& dialogs, vcl::MessageBoxService& messageB
       BondEdit(&StructurePanel, {8, 51, 65, 21}, QStringLiteral("Bond Length"),
                QStringLiteral("1.6")),
       ParametersDialog(dialogs, parametersFilter),
-      InputDialog(dialogs, inputFilter),
-      OutputDialog(dialogs, outputFilter)
+      InputDialog(dialogs, windowInputFilter()),
+      OutputDialog(dialogs, windowOutputFilter())
 {
     setWindowTitle(QStringLiteral("Orbiscribe"));
     setFont(windowFont());
@@ -262,7 +261,7 @@ void TForm1::OutButtonClick()
     OutputDialog.execute();
     OutputNameChoice choice = deriveOutputName(OutputDialog.fileName, OutputDialog.filterIndex);
     settings_.outputFileName = std::move(choice.outputFileName);
-    settings_.outputKind = choice.outputKind;
+    settings_.outputFormat = choice.outputFormat;
     if (choice.dialogFileName)
         OutputDialog.fileName = std::move(*choice.dialogFileName);
     OutputDialog.filterIndex = choice.filterIndex;

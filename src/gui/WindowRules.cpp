@@ -109,16 +109,30 @@ std::optional<int> upDownTextValue(std::string_view text, int minimum, int maxim
     return value;
 }
 
+std::vector<const OutputFormat*> windowOutputFormats()
+{
+    std::vector<const OutputFormat*> formats;
+    for (const OutputFormat& format : outputFormats())
+        if (!format.windowFilter.empty())
+            formats.push_back(&format);
+    return formats;
+}
+
 OutputNameChoice deriveOutputName(std::string_view dialogFileName, int filterIndex)
 {
+    const std::vector<const OutputFormat*> formats = windowOutputFormats();
     std::string_view base = dialogFileName;
-    OutputKind kind = filterIndex == 1 ? OutputKind::PovRay : OutputKind::LScript;
+    std::size_t chosen = filterIndex >= 1 && static_cast<std::size_t>(filterIndex) <= formats.size()
+                             ? static_cast<std::size_t>(filterIndex) - 1
+                             : formats.size() - 1;
     const std::size_t lastDot = dialogFileName.rfind('.');
     if (lastDot != std::string_view::npos && lastDot > 0) {
         const std::string_view ending = dialogFileName.substr(lastDot);
-        if (ending == ".ls" || ending == ".pov") {
-            base = dialogFileName.substr(0, lastDot);
-            kind = ending == ".pov" ? OutputKind::PovRay : OutputKind::LScript;
+        for (std::size_t k = 0; k < formats.size(); ++k) {
+            if (ending == formats[k]->endings.front()) {
+                base = dialogFileName.substr(0, lastDot);
+                chosen = k;
+            }
         }
     }
 
@@ -126,9 +140,9 @@ OutputNameChoice deriveOutputName(std::string_view dialogFileName, int filterInd
     choice.outputFileName = base;
     if (!base.empty() && base.back() != '/')
         choice.dialogFileName = std::string(base);
-    choice.outputKind = kind;
-    choice.outputFileName += kind == OutputKind::PovRay ? ".pov" : ".ls";
-    choice.filterIndex = kind == OutputKind::PovRay ? 1 : 2;
+    choice.outputFormat = formats[chosen];
+    choice.outputFileName += formats[chosen]->endings.front();
+    choice.filterIndex = static_cast<int>(chosen) + 1;
     return choice;
 }
 

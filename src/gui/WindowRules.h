@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orbiscribe {
 
@@ -35,19 +36,24 @@ std::optional<int> upDownTextValue(std::string_view text, int minimum, int maxim
 // What "Out File..." makes of the save dialog's name and selected filter.
 struct OutputNameChoice {
     std::string outputFileName;
-    OutputKind outputKind = OutputKind::PovRay;
+    const OutputFormat* outputFormat = nullptr;
     // The name the save dialog offers next time, when it changes: the chosen
     // name without its ".pov" or ".ls" ending.
     std::optional<std::string> dialogFileName;
-    // The filter that matches the kind (1 POV-Ray, 2 LScript), selected in the
-    // dialog next time, so that the offered name gives the same kind again.
+    // The filter that matches the format (1 POV-Ray, 2 LScript), selected in
+    // the dialog next time, so that the offered name gives the same format again.
     int filterIndex = 1;
 };
 
-// A typed ending ".pov" or ".ls" (exact case, after the last ".", which must
-// not be the first character; a "." in a folder name gives an ending with a
-// "/" in it and so never matches) picks the kind and stays. Without one, the
-// filter adds its ending: filter 1 (POV-Ray) ".pov", any other ".ls".
+// The window writes the formats registered with a window filter, in their
+// order (POV-Ray, then LScript).
+std::vector<const OutputFormat*> windowOutputFormats();
+
+// A typed ending of a window format, ".pov" or ".ls" (exact case, after the
+// last ".", which must not be the first character; a "." in a folder name
+// gives an ending with a "/" in it and so never matches) picks the format and
+// stays. Without one, the filter adds its format's ending: filter 1 (POV-Ray)
+// ".pov", any other the last format's, ".ls".
 OutputNameChoice deriveOutputName(std::string_view dialogFileName, int filterIndex);
 
 } // namespace orbiscribe

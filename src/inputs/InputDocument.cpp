@@ -1,9 +1,10 @@
 #include "inputs/InputDocument.h"
 
+#include "inputs/ClassicMopacReader.h"
 #include "inputs/InputFile.h"
+#include "inputs/InputFormat.h"
 #include "inputs/ModernOrbitalModel.h"
-#include "inputs/MopacAuxReader.h"
-#include "inputs/MopacOutReader.h"
+#include "inputs/ParameterFile.h"
 #include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 
@@ -33,10 +34,11 @@ InputDocument readInputDocument(const std::string& path)
     }
     document.text = std::move(file.text);
     document.layout = detectInputLayout(document.text);
-    if (document.layout == InputLayout::Classic)
+    // The classic layout is read orbital by orbital, with the parameter file.
+    const InputFormat* format = inputFormatFor(document.layout);
+    if (!format || !format->read)
         return document;
-    auto parsed = document.layout == InputLayout::MopacAux ? readMopacAux(document.text, path)
-                                                           : readMopacOut(document.text, path);
+    auto parsed = format->read(document.text, path);
     if (auto* orbitals = std::get_if<MopacOrbitals>(&parsed))
         document.modern = std::move(*orbitals);
     else
@@ -87,12 +89,12 @@ std::variant<OrbitalModel, std::string> loadOrbitalModel(const InputDocument& do
 {
     if (document.layout == InputLayout::Classic) {
         // The molecule is large (fixed-capacity arrays) and lives for this call only.
-        const auto molecule = std::make_unique<Molecule>(parameters.path, warnings);
+        const auto molecule = std::make_unique<Molecule>(readParameters(parameters.path, warnings));
         if (!document.readError.empty())
             return document.readProblem == InputFileProblem::CannotOpen ? std::string(classicInputError)
                                                                         : document.readError;
         std::istringstream in(document.text);
-        if (!molecule->readMopacOutput(in, static_cast<std::int16_t>(moNumber)))
+        if (!readClassicMopacOutput(*molecule, in, static_cast<std::int16_t>(moNumber)))
             return std::string(classicInputError);
         return toOrbitalModel(*molecule);
     }
@@ -102,7 +104,7 @@ std::variant<OrbitalModel, std::string> loadOrbitalModel(const InputDocument& do
     if (parameters.chosen && !parameters.path.empty()) {
         table.emplace();
         std::string refusal;
-        if (!table->loadFile(parameters.path, &refusal))
+        if (!readParameterFile(parameters.path, *table, &refusal))
             return refusal.empty() ? "Cannot read the parameter file " + parameters.path + "." : refusal;
     }
     return buildOrbitalModel(*document.modern, document.path, moNumber, spin, table ? &*table : nullptr, &warnings);

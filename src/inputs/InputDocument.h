@@ -3,7 +3,7 @@
 #include "inputs/InputFile.h"
 #include "inputs/InputLayout.h"
 #include "inputs/MopacOrbitals.h"
-#include "molecule/FrontierOrbitals.h"
+#include "inputs/FrontierOrbitals.h"
 #include "molecule/WarningSink.h"
 #include "orbital/OrbitalModel.h"
 

@@ -2,8 +2,8 @@
 
 namespace orbiscribe {
 
-Molecule::Molecule(const std::string& parameterPath, WarningSink& warnings)
-    : basis(parameterPath, warnings)
+Molecule::Molecule(const BasisParameters& table)
+    : basis(table)
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/ConversionSettings.h"
+#include "outputs/RgbColour.h"
 
 #include <string_view>
 

@@ -64,7 +64,7 @@ double framedAtomRadius(const OrbitalModel& molecule, int atom, double scale)
     return structureAtomRadius(molecule.symbolOf(atom)) * scale;
 }
 
-ViewFrame frameOwnView(const OrbitalModel& molecule, const OrbitalSurface& surface, const ConversionSettings& settings)
+ViewFrame frameOwnView(const OrbitalModel& molecule, const OrbitalSurface& surface, const OutputSettings& settings)
 {
     const double scale = settings.scale;
     return frameView({FramedContent{&molecule, &surface}}, settings.picture, settings.showStructure,
@@ -72,7 +72,7 @@ ViewFrame frameOwnView(const OrbitalModel& molecule, const OrbitalSurface& surfa
 }
 
 void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const OrbitalSurface& surface,
-                      const ConversionSettings& settings)
+                      const OutputSettings& settings)
 {
     const PictureSettings& picture = settings.picture;
     const double scale = settings.scale;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/ConversionSettings.h"
+#include "outputs/OutputSettings.h"
 #include "outputs/ViewFrame.h"
 #include "surface/LobeMesh.h"
 
@@ -14,7 +14,7 @@ class OrbitalModel;
 double framedAtomRadius(const OrbitalModel& molecule, int atom, double scale);
 
 // The view of a picture of this orbital alone (frameView).
-ViewFrame frameOwnView(const OrbitalModel& molecule, const OrbitalSurface& surface, const ConversionSettings& settings);
+ViewFrame frameOwnView(const OrbitalModel& molecule, const OrbitalSurface& surface, const OutputSettings& settings);
 
 // A POV-Ray 3.7 scene of the orbital, framed for a picture of
 // settings.picture's size: the lobes as two mesh2 objects with vertex normals,
@@ -23,6 +23,6 @@ ViewFrame frameOwnView(const OrbitalModel& molecule, const OrbitalSurface& surfa
 // without one, frameOwnView's), two lights, objects that cast no shadow and a soft
 // finish. Colours are written as linear light (the scene's assumed_gamma 1). Coordinates are grid units, right-handed.
 void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const OrbitalSurface& surface,
-                      const ConversionSettings& settings);
+                      const OutputSettings& settings);
 
 } // namespace orbiscribe

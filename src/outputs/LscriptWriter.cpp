@@ -1,6 +1,7 @@
 #include "outputs/LscriptWriter.h"
 
 #include "orbital/OrbitalModel.h"
+#include "outputs/BufferedText.h"
 #include "outputs/NumberText.h"
 #include "surface/BallAndStick.h"
 #include "surface/GridBounds.h"
@@ -69,64 +70,8 @@ void writeElementHead(std::ostream& block, std::string_view symbol)
     block << "setsurface(\"Atom" << symbol << "\");\n";
 }
 
-// Text gathered in a fixed buffer and handed to a stream a large piece at a
-// time: numbers go in through formatNumber, with no stream operation and no
-// allocation per number.
-class TextChunks {
-public:
-    explicit TextChunks(std::ostream& out)
-        : out_(out)
-    {
-    }
-    TextChunks(const TextChunks&) = delete;
-    TextChunks& operator=(const TextChunks&) = delete;
-    ~TextChunks() { flush(); }
-
-    TextChunks& operator<<(std::string_view text)
-    {
-        if (buffer_.size() - size_ < text.size() + numberRoom)
-            flush();
-        if (text.size() > buffer_.size() - numberRoom) {
-            out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-            return *this;
-        }
-        std::memcpy(buffer_.data() + size_, text.data(), text.size());
-        size_ += text.size();
-        return *this;
-    }
-    TextChunks& operator<<(std::int64_t value)
-    {
-        room();
-        size_ = static_cast<std::size_t>(formatNumber(buffer_.data() + size_, value) - buffer_.data());
-        return *this;
-    }
-    TextChunks& operator<<(float value)
-    {
-        room();
-        size_ = static_cast<std::size_t>(formatNumber(buffer_.data() + size_, static_cast<double>(value)) -
-                                         buffer_.data());
-        return *this;
-    }
-
-    void flush()
-    {
-        if (size_ > 0)
-            out_.write(buffer_.data(), static_cast<std::streamsize>(size_));
-        size_ = 0;
-    }
-
-private:
-    static constexpr std::size_t numberRoom = 32;
-    void room()
-    {
-        if (buffer_.size() - size_ < numberRoom)
-            flush();
-    }
-
-    std::ostream& out_;
-    std::array<char, 1 << 16> buffer_;
-    std::size_t size_ = 0;
-};
+// Polygons and points go to the stream a large piece at a time.
+using TextChunks = BufferedText<1 << 16>;
 
 void writePolygonLines(std::ostream& block, const std::array<std::vector<std::int32_t>, 3>& corners)
 {
@@ -177,7 +122,7 @@ void writeHalfBond(std::ostream& block, float radius, const StickGeometry& stick
 
 } // namespace
 
-LscriptWriter::LscriptWriter(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings)
+LscriptWriter::LscriptWriter(std::ostream& out, const OrbitalModel& molecule, const OutputSettings& settings)
     : out_(out)
     , molecule_(molecule)
     , settings_(settings)
@@ -291,7 +236,7 @@ void LscriptWriter::finish()
 }
 
 SurfaceSummary writeLscriptScene(std::ostream& out, const OrbitalModel& molecule,
-                                 const ConversionSettings& settings, const GridBounds& bounds,
+                                 const OutputSettings& settings, const GridBounds& bounds,
                                  const ProgressCallback& progress)
 {
     LscriptWriter writer(out, molecule, settings);

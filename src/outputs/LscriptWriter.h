@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/ConversionSettings.h"
+#include "outputs/OutputSettings.h"
 #include "outputs/LscriptBuffers.h"
 #include "surface/GridBounds.h"
 #include "surface/IsosurfaceExtraction.h"
@@ -15,7 +15,7 @@ class OrbitalModel;
 // section per lobe and per element, collected in LscriptBuffers meanwhile.
 class LscriptWriter {
 public:
-    LscriptWriter(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings);
+    LscriptWriter(std::ostream& out, const OrbitalModel& molecule, const OutputSettings& settings);
 
     LscriptBuffers& buffers() { return buffers_; }
     // Before the surface: its triangles come from the lattice walk over
@@ -33,14 +33,14 @@ public:
 private:
     std::ostream& out_;
     const OrbitalModel& molecule_;
-    const ConversionSettings& settings_;
+    const OutputSettings& settings_;
     LscriptBuffers buffers_;
 };
 
 // The whole LScript path of a conversion, from the first line to the last.
 // Returns what the extraction found.
 SurfaceSummary writeLscriptScene(std::ostream& out, const OrbitalModel& molecule,
-                                 const ConversionSettings& settings, const GridBounds& bounds,
+                                 const OutputSettings& settings, const GridBounds& bounds,
                                  const ProgressCallback& progress);
 
 } // namespace orbiscribe

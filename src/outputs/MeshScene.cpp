@@ -142,7 +142,7 @@ LobeMesh unitCylinder()
     return mesh;
 }
 
-StructureLayout layoutStructure(const OrbitalModel& molecule, const ConversionSettings& settings)
+StructureLayout layoutStructure(const OrbitalModel& molecule, const OutputSettings& settings)
 {
     StructureLayout layout;
     const double scale = settings.scale;
@@ -213,7 +213,7 @@ LobeMesh meshInAngstrom(const LobeMesh& gridMesh, float scale)
 }
 
 MeshScene makeMeshScene(const OrbitalSurface& gridSurface, const OrbitalModel& molecule,
-                        const ConversionSettings& settings, OrbitalDescription description)
+                        const OutputSettings& settings, OrbitalDescription description)
 {
     MeshScene scene;
     const auto scale = static_cast<float>(settings.scale);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/ConversionSettings.h"
+#include "outputs/OutputSettings.h"
 #include "surface/LobeMesh.h"
 #include "surface/Point3.h"
 
@@ -58,7 +58,7 @@ LobeMesh unitCylinder();
 // The balls and sticks of the pictures' model (structureBonds, balls
 // of structureAtomRadius, sticks of structureBondRadius), in Angstrom, for a
 // model already scaled to grid units.
-StructureLayout layoutStructure(const OrbitalModel& molecule, const ConversionSettings& settings);
+StructureLayout layoutStructure(const OrbitalModel& molecule, const OutputSettings& settings);
 
 // `mesh` with the placement applied to every vertex and normal.
 LobeMesh placedMesh(const LobeMesh& mesh, const Placement& placement);
@@ -79,7 +79,7 @@ struct MeshScene {
 // The scene of a conversion: the surface (in grid units) scaled to Angstrom,
 // the structure when the settings ask for it, colours and opacity.
 MeshScene makeMeshScene(const OrbitalSurface& gridSurface, const OrbitalModel& molecule,
-                        const ConversionSettings& settings, OrbitalDescription description);
+                        const OutputSettings& settings, OrbitalDescription description);
 
 // One named piece of a flat mesh format: a lobe, a ball or a half stick.
 struct MeshPart {

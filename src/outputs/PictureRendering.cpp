@@ -47,7 +47,7 @@ private:
 } // namespace
 
 std::string writeFramedSceneFile(const std::string& path, const OrbitalModel& molecule, const OrbitalSurface& surface,
-                                 const ConversionSettings& settings)
+                                 const OutputSettings& settings)
 {
     // Written under a hidden name and renamed, so a failed write leaves no half scene.
     const fs::path target = fs::absolute(path);
@@ -82,7 +82,7 @@ std::string keptSceneName(const std::string& picturePath)
 }
 
 std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& surface,
-                          const ConversionSettings& settings, bool showProgress,
+                          const OutputSettings& settings, bool showProgress,
                           const std::function<bool()>& stopRequested)
 {
     if (!findProgramOnPath("povray"))
@@ -93,7 +93,7 @@ std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& su
         return "Cannot open output file.";
     // A caption takes a strip under the rendered picture, within its height.
     const bool captioned = !settings.picture.caption.empty();
-    ConversionSettings rendered = settings;
+    OutputSettings rendered = settings;
     rendered.picture = renderedPicture(settings.picture);
     const std::string sceneError =
         writeFramedSceneFile((folder.path() / "scene.pov").string(), molecule, surface, rendered);

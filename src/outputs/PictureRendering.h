@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/ConversionSettings.h"
+#include "outputs/OutputSettings.h"
 #include "surface/LobeMesh.h"
 
 #include <functional>
@@ -13,7 +13,7 @@ class OrbitalModel;
 // Writes the framed scene to `path` (LF line ends). Empty on success, else
 // the message to show; a failed file is removed.
 std::string writeFramedSceneFile(const std::string& path, const OrbitalModel& molecule, const OrbitalSurface& surface,
-                                 const ConversionSettings& settings);
+                                 const OutputSettings& settings);
 
 // The picture settings.outputFileName rendered by POV-Ray from the framed
 // scene. The scene and the picture are made in a fresh folder beside the
@@ -26,7 +26,7 @@ std::string writeFramedSceneFile(const std::string& path, const OrbitalModel& mo
 // `stopRequested` is asked while POV-Ray runs: true stops it (SIGTERM, then
 // SIGKILL after two seconds) and the folder is removed.
 std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& surface,
-                          const ConversionSettings& settings, bool showProgress,
+                          const OutputSettings& settings, bool showProgress,
                           const std::function<bool()>& stopRequested = {});
 
 // POV-Ray ended well but left no picture.

@@ -1,6 +1,7 @@
 #include "outputs/PovSceneWriter.h"
 
 #include "orbital/OrbitalModel.h"
+#include "outputs/BufferedText.h"
 #include "outputs/NumberText.h"
 #include "surface/BallAndStick.h"
 
@@ -28,68 +29,13 @@ constexpr std::array<std::string_view, 4> elementColours = {
 };
 constexpr std::string_view otherElementColour = " = color rgb<1,0,1>;\n";
 
-// Text assembled in a fixed buffer and handed to the stream in one write.
-// Once the buffer is nearly full it is written out and reused, so any amount
-// of text fits; one triangle fits many times over.
-class SceneText {
-public:
-    explicit SceneText(std::ostream& out)
-        : out_(out)
-    {
-    }
-    SceneText(const SceneText&) = delete;
-    SceneText& operator=(const SceneText&) = delete;
-    ~SceneText() { flush(); }
+// Triangles and points go to the stream through a small buffer.
+using SceneText = BufferedText<1024>;
 
-    SceneText& operator<<(std::string_view text)
-    {
-        while (!text.empty()) {
-            if (size_ == buffer_.size())
-                flush();
-            const std::size_t part = std::min(text.size(), buffer_.size() - size_);
-            std::memcpy(buffer_.data() + size_, text.data(), part);
-            size_ += part;
-            text.remove_prefix(part);
-        }
-        return *this;
-    }
-    SceneText& operator<<(float value) { return number(static_cast<double>(value)); }
-    SceneText& operator<<(double value) { return number(value); }
-    SceneText& operator<<(std::int64_t value)
-    {
-        reserveNumber();
-        size_ = static_cast<std::size_t>(formatNumber(buffer_.data() + size_, value) - buffer_.data());
-        return *this;
-    }
-    SceneText& operator<<(const Point3& point) { return *this << point.x << "," << point.y << "," << point.z; }
-
-    void flush()
-    {
-        if (size_ > 0)
-            out_.write(buffer_.data(), static_cast<std::streamsize>(size_));
-        size_ = 0;
-    }
-
-private:
-    // formatNumber needs 32 bytes of room, whatever it then uses.
-    static constexpr std::size_t numberRoom = 32;
-
-    void reserveNumber()
-    {
-        if (buffer_.size() - size_ < numberRoom)
-            flush();
-    }
-    SceneText& number(double value)
-    {
-        reserveNumber();
-        size_ = static_cast<std::size_t>(formatNumber(buffer_.data() + size_, value) - buffer_.data());
-        return *this;
-    }
-
-    std::ostream& out_;
-    std::array<char, 1024> buffer_;
-    std::size_t size_ = 0;
-};
+SceneText& operator<<(SceneText& text, const Point3& point)
+{
+    return text << point.x << "," << point.y << "," << point.z;
+}
 
 // The symbol of a table entry; empty for an index outside the table.
 std::string_view entrySymbol(const OrbitalModel& molecule, int entry)
@@ -106,7 +52,7 @@ std::string_view atomSymbol(const OrbitalModel& molecule, int atom)
 
 } // namespace
 
-PovSceneWriter::PovSceneWriter(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings)
+PovSceneWriter::PovSceneWriter(std::ostream& out, const OrbitalModel& molecule, const OutputSettings& settings)
     : out_(out)
     , molecule_(molecule)
     , settings_(settings)
@@ -280,7 +226,7 @@ void PovSceneWriter::writeCameraAndObjects()
 }
 
 SurfaceSummary writePovRayScene(std::ostream& out, const OrbitalModel& molecule,
-                                const ConversionSettings& settings, const GridBounds& bounds,
+                                const OutputSettings& settings, const GridBounds& bounds,
                                 const ProgressCallback& progress)
 {
     PovSceneWriter writer(out, molecule, settings);

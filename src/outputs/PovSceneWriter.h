@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/ConversionSettings.h"
+#include "outputs/OutputSettings.h"
 #include "surface/GridBounds.h"
 #include "surface/IsosurfaceExtraction.h"
 #include "surface/TriangleConsumer.h"
@@ -17,7 +17,7 @@ class OrbitalModel;
 // Every "\n" written here becomes the file's line end at the stream's buffer.
 class PovSceneWriter : public TriangleConsumer {
 public:
-    PovSceneWriter(std::ostream& out, const OrbitalModel& molecule, const ConversionSettings& settings);
+    PovSceneWriter(std::ostream& out, const OrbitalModel& molecule, const OutputSettings& settings);
 
     void writeHeader();
     TriangleFinishing finishing() const override { return TriangleFinishing::CornerNormals; }
@@ -36,13 +36,13 @@ public:
 private:
     std::ostream& out_;
     const OrbitalModel& molecule_;
-    const ConversionSettings& settings_;
+    const OutputSettings& settings_;
 };
 
 // The whole POV-Ray path of a conversion, from the first line to the last.
 // Returns what the extraction found.
 SurfaceSummary writePovRayScene(std::ostream& out, const OrbitalModel& molecule,
-                                const ConversionSettings& settings, const GridBounds& bounds,
+                                const OutputSettings& settings, const GridBounds& bounds,
                                 const ProgressCallback& progress);
 
 } // namespace orbiscribe

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/PictureSettings.h"
+#include "outputs/PictureSettings.h"
 #include "surface/LobeMesh.h"
 
 #include <array>

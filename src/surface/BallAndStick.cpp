@@ -62,7 +62,7 @@ StickAngles stickGeometry(Point3 from, Point3 to) {
     return angles;
 }
 
-std::vector<StickGeometry> findSticks(const OrbitalModel& molecule, const ConversionSettings& settings) {
+std::vector<StickGeometry> findSticks(const OrbitalModel& molecule, const SurfaceSettings& settings) {
     std::vector<StickGeometry> sticks;
     const int count = molecule.atomCount();
     // The bond test divides in single precision: the float length by the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/ConversionSettings.h"
+#include "surface/SurfaceSettings.h"
 #include "surface/Point3.h"
 
 #include <cstdint>
@@ -34,6 +34,6 @@ StickAngles stickGeometry(Point3 from, Point3 to);
 
 // All bonded pairs in pair order (i ascending, then j ascending): pairs whose
 // distance in Angstrom is below settings.bondLength.
-std::vector<StickGeometry> findSticks(const OrbitalModel& molecule, const ConversionSettings& settings);
+std::vector<StickGeometry> findSticks(const OrbitalModel& molecule, const SurfaceSettings& settings);
 
 } // namespace orbiscribe

@@ -95,7 +95,7 @@ OrbitalSurface LobeMeshBuilder::take()
     return surface;
 }
 
-OrbitalSurface extractClassicLobes(const OrbitalModel& molecule, const ConversionSettings& settings,
+OrbitalSurface extractClassicLobes(const OrbitalModel& molecule, const SurfaceSettings& settings,
                                    const GridBounds& bounds, const ProgressCallback& progress,
                                    SurfaceSummary* summary)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/ConversionSettings.h"
+#include "surface/SurfaceSettings.h"
 #include "surface/GridBounds.h"
 #include "surface/IsosurfaceExtraction.h"
 #include "surface/LobeMesh.h"
@@ -56,7 +56,7 @@ private:
 
 // The classic walk over `bounds` (as extractIsosurface), gathered into lobes.
 // `summary`, when given, receives the walk's summary.
-OrbitalSurface extractClassicLobes(const OrbitalModel& molecule, const ConversionSettings& settings,
+OrbitalSurface extractClassicLobes(const OrbitalModel& molecule, const SurfaceSettings& settings,
                                    const GridBounds& bounds, const ProgressCallback& progress,
                                    SurfaceSummary* summary = nullptr);
 

@@ -23,7 +23,7 @@ Point3 surfaceGradient(const OrbitalModel& molecule, Point3 point) {
     return fieldGradient(OrbitalField{molecule}, point, baseValue);
 }
 
-SurfaceSummary extractIsosurface(const OrbitalModel& molecule, const ConversionSettings& settings,
+SurfaceSummary extractIsosurface(const OrbitalModel& molecule, const SurfaceSettings& settings,
                                  const GridBounds& bounds, TriangleConsumer& consumer,
                                  const ProgressCallback& progress) {
     const OrbitalField field{molecule, std::fabs(static_cast<double>(settings.threshold)) * 0x1p-10};
@@ -39,7 +39,7 @@ SurfaceSummary extractIsosurface(const OrbitalModel& molecule, const ConversionS
                           options);
 }
 
-SurfaceSummary extractIsosurfaceClassic(const OrbitalModel& molecule, const ConversionSettings& settings,
+SurfaceSummary extractIsosurfaceClassic(const OrbitalModel& molecule, const SurfaceSettings& settings,
                                         const GridBounds& bounds, TriangleConsumer& consumer,
                                         const ProgressCallback& progress, bool cachePlanes) {
     SurfaceSummary summary;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/ConversionSettings.h"
+#include "surface/SurfaceSettings.h"
 #include "surface/GridBounds.h"
 #include "surface/Point3.h"
 #include "surface/SurfaceSummary.h"
@@ -27,7 +27,7 @@ Point3 surfaceGradient(const OrbitalModel& molecule, Point3 point);
 // the final 100 is left to the caller, which reports it when its scene part
 // is complete. Returns how many triangles were handed on and the largest
 // |psi| at the lattice points.
-SurfaceSummary extractIsosurface(const OrbitalModel& molecule, const ConversionSettings& settings,
+SurfaceSummary extractIsosurface(const OrbitalModel& molecule, const SurfaceSettings& settings,
                                  const GridBounds& bounds, TriangleConsumer& consumer,
                                  const ProgressCallback& progress);
 
@@ -35,7 +35,7 @@ SurfaceSummary extractIsosurface(const OrbitalModel& molecule, const ConversionS
 // crossing at a time: with cachePlanes every lattice point is sampled once
 // per plane (the engine before the slab walk), without it every cube samples
 // its eight corners afresh (the literal walk). For comparisons and benchmarks.
-SurfaceSummary extractIsosurfaceClassic(const OrbitalModel& molecule, const ConversionSettings& settings,
+SurfaceSummary extractIsosurfaceClassic(const OrbitalModel& molecule, const SurfaceSettings& settings,
                                         const GridBounds& bounds, TriangleConsumer& consumer,
                                         const ProgressCallback& progress, bool cachePlanes);
 

@@ -8,7 +8,7 @@
 
 namespace orbiscribe {
 
-OrbitalSurface extractSmoothSurface(const OrbitalModel& molecule, const ConversionSettings& settings,
+OrbitalSurface extractSmoothSurface(const OrbitalModel& molecule, const SurfaceSettings& settings,
                                     const GridBounds& bounds, const ProgressCallback& progress,
                                     SurfaceSummary* summary)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/ConversionSettings.h"
+#include "surface/SurfaceSettings.h"
 #include "surface/GridBounds.h"
 #include "surface/IsosurfaceExtraction.h"
 #include "surface/LobeMesh.h"
@@ -16,7 +16,7 @@ class OrbitalModel;
 // reported after every layer; the final 100 is left to the caller.
 // `summary`, when given, receives the triangle count and the largest |psi|
 // at a lattice point.
-OrbitalSurface extractSmoothSurface(const OrbitalModel& molecule, const ConversionSettings& settings,
+OrbitalSurface extractSmoothSurface(const OrbitalModel& molecule, const SurfaceSettings& settings,
                                     const GridBounds& bounds, const ProgressCallback& progress,
                                     SurfaceSummary* summary = nullptr);
 

@@ -1,9 +1,7 @@
 // What the command line does with bad inputs and arguments: the README's
 // table of bad inputs is kept true by these cases.
 
-#include "cli/CommandLine.h"
-
-#include "molecule/BasisParameters.h"
+#include "CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,55 +23,10 @@
 namespace orbiscribe {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace cli_testing;
 
-const std::string dataDir = ORBISCRIBE_TEST_DATA;
-
-struct Transcript {
-    int exitCode;
-    std::string err;
-};
-
-Transcript run(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> words{"orbiscribe-cli"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<const char*> argv;
-    for (const std::string& word : words)
-        argv.push_back(word.c_str());
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, false);
-    return {code, err.str()};
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string usage(const std::string& message)
-{
-    return "orbiscribe-cli: " + message + "\nRun with --help for more information.\n";
-}
-
-class BadInputTest : public ::testing::Test {
+class BadInputTest : public CliTest {
 protected:
-    void SetUp() override
-    {
-        BasisParameters::resetDefaultWarningFlag();
-        dir = fs::temp_directory_path() / ("orbiscribe-bad-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    std::string write(const std::string& name, const std::string& contents) const
-    {
-        std::ofstream(path(name), std::ios::binary) << contents;
-        return path(name);
-    }
     // Water with the second atom's x coordinate (1.8900 Angstrom in the
     // coordinates after the eigenvectors, which the reader takes) replaced.
     std::string waterWithFarAtom(const std::string& x) const
@@ -83,18 +36,6 @@ protected:
         text.replace(at, 6, x);
         return write("far.mno", text);
     }
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(dir))
-            found.push_back(entry.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
-    fs::path dir;
-    const std::string water = dataDir + "/water.mno";
-    const std::string parameters = dataDir + "/pm3r.txt";
 };
 
 TEST_F(BadInputTest, MoOffsetsAreOneSignAndDigits)

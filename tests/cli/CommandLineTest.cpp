@@ -1,6 +1,4 @@
-#include "cli/CommandLine.h"
-
-#include "molecule/BasisParameters.h"
+#include "CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,51 +16,9 @@
 namespace orbiscribe {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace cli_testing;
 
-const std::string dataDir = ORBISCRIBE_TEST_DATA;
-
-struct Transcript {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-Transcript run(std::initializer_list<std::string> arguments)
-{
-    std::vector<std::string> words{"orbiscribe-cli"};
-    words.insert(words.end(), arguments);
-    std::vector<const char*> argv;
-    for (const std::string& word : words)
-        argv.push_back(word.c_str());
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, false);
-    return {code, out.str(), err.str()};
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class CommandLineTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        BasisParameters::resetDefaultWarningFlag();
-        dir = fs::temp_directory_path() / ("orbiscribe-cli-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string path(const char* name) const { return (dir / name).string(); }
-
-    fs::path dir;
-    const std::string water = dataDir + "/water.mno";
-    const std::string parameters = dataDir + "/pm3r.txt";
-};
+class CommandLineTest : public CliTest {};
 
 TEST_F(CommandLineTest, HelpShowsEveryOptionWithItsDefault)
 {
@@ -104,7 +60,7 @@ TEST_F(CommandLineTest, BuiltInParametersWarnUnlessQuiet)
     EXPECT_EQ(t.exitCode, 0);
     EXPECT_EQ(t.err, "Orbiscribe warning: Using default PM3 parameters.\n");
 
-    BasisParameters::resetDefaultWarningFlag();
+    resetDefaultParametersWarning();
     t = run({water, "-o", path("b.pov"), "--quiet"});
     EXPECT_EQ(t.exitCode, 0);
     EXPECT_EQ(t.err, "");

@@ -3,9 +3,7 @@
 // stand-ins for povray on the PATH), and the messages of damaged inputs.
 // The README's table of bad inputs has a row for each.
 
-#include "cli/CommandLine.h"
-
-#include "molecule/BasisParameters.h"
+#include "CliTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +25,8 @@
 namespace orbiscribe {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace cli_testing;
 using namespace std::chrono_literals;
-
-const std::string dataDir = ORBISCRIBE_TEST_DATA;
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Whether a process has ended (gone, or a zombie not yet reaped by init).
 bool processEnded(pid_t pid)
@@ -50,14 +40,11 @@ bool processEnded(pid_t pid)
     return state == 'Z';
 }
 
-class HostileRunTest : public ::testing::Test {
+class HostileRunTest : public CliTest {
 protected:
     void SetUp() override
     {
-        BasisParameters::resetDefaultWarningFlag();
-        dir = fs::temp_directory_path() / ("orbiscribe-hostile-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        CliTest::SetUp();
         fs::create_directories(dir / "bin");
         const char* path = std::getenv("PATH");
         savedPath = path ? path : "";
@@ -65,10 +52,9 @@ protected:
     void TearDown() override
     {
         ::setenv("PATH", savedPath.c_str(), 1);
-        fs::remove_all(dir);
+        CliTest::TearDown();
     }
 
-    std::string path(const std::string& name) const { return (dir / name).string(); }
     std::string copy(const std::string& from, const std::string& name) const
     {
         fs::copy_file(from, path(name));
@@ -94,23 +80,6 @@ protected:
         ::setenv("PATH", ((dir / "bin").string() + ":" + savedPath).c_str(), 1);
     }
     pid_t fakePovRayProcess() const { return std::atoi(readFile(dir / "bin" / "povray.pid").c_str()); }
-
-    struct Transcript {
-        int exitCode;
-        std::string err;
-    };
-    Transcript run(const std::vector<std::string>& arguments) const
-    {
-        std::vector<std::string> words{"orbiscribe-cli"};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<const char*> argv;
-        for (const std::string& word : words)
-            argv.push_back(word.c_str());
-        std::ostringstream out;
-        std::ostringstream err;
-        const int code = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, false);
-        return {code, err.str()};
-    }
 
     // The real program in a child process, with the PATH set now.
     pid_t start(const std::vector<std::string>& arguments) const
@@ -154,10 +123,8 @@ protected:
         return status;
     }
 
-    fs::path dir;
     std::string savedPath;
     const std::string formaldehyde = dataDir + "/formaldehyde.mno";
-    const std::string parameters = dataDir + "/pm3r.txt";
 };
 
 // Pictures, kept scenes, materials, the sheet and every orbital of a batch

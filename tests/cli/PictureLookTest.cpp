@@ -2,7 +2,7 @@
 // pixels, and the cameras their kept scenes hold.
 #include "cli/CommandLine.h"
 
-#include "molecule/BasisParameters.h"
+#include "inputs/ParameterFile.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ class PictureLook : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BasisParameters::resetDefaultWarningFlag();
+        resetDefaultParametersWarning();
         dir = fs::temp_directory_path() / ("orbiscribe-look-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);

@@ -1,8 +1,6 @@
 // Whole runs that write pictures, batches and sheets, with POV-Ray rendering
 // (kept small: 160x120 pixels).
-#include "cli/CommandLine.h"
-
-#include "molecule/BasisParameters.h"
+#include "CliTestSupport.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -10,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,49 +17,9 @@
 namespace orbiscribe {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace cli_testing;
 
-const std::string dataDir = ORBISCRIBE_TEST_DATA;
-
-struct Transcript {
-    int exitCode;
-    std::string err;
-};
-
-Transcript run(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> words{"orbiscribe-cli"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<const char*> argv;
-    for (const std::string& word : words)
-        argv.push_back(word.c_str());
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, false);
-    return {code, err.str()};
-}
-
-class PictureRun : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        BasisParameters::resetDefaultWarningFlag();
-        dir = fs::temp_directory_path() / ("orbiscribe-pictures-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    std::set<std::string> filesWritten() const
-    {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-    fs::path dir;
-};
+class PictureRun : public CliTest {};
 
 // The box around the pixels that differ from the white background.
 struct InkBox {
@@ -128,9 +85,9 @@ TEST_F(PictureRun, ABatchWritesExactlyTheFilesItNamesAndTheSheet)
     const Transcript t = run({dataDir + "/water.mno", "--mo", "homo-1..lumo", "-o", path("water-{label}.png"),
                               "--size", "160x120", "--sheet", path("frontier.png"), "--keep-scene", "-q"});
     ASSERT_EQ(t.exitCode, 0) << t.err;
-    EXPECT_EQ(filesWritten(), (std::set<std::string>{"water-HOMO-1.png", "water-HOMO-1.pov", "water-HOMO.png",
-                                                     "water-HOMO.pov", "water-LUMO.png", "water-LUMO.pov",
-                                                     "frontier.png"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"frontier.png", "water-HOMO-1.png", "water-HOMO-1.pov",
+                                                 "water-HOMO.png", "water-HOMO.pov", "water-LUMO.png",
+                                                 "water-LUMO.pov"}));
     // Three pictures on a 2 x 2 grid of cells as wide as the pictures.
     const InkBox sheet = inkOf(path("frontier.png"));
     EXPECT_EQ(sheet.width, 24 * 3 + 160 * 2);
@@ -141,7 +98,7 @@ TEST_F(PictureRun, ABatchOfScenesNamesEachByNumber)
     const Transcript t =
         run({dataDir + "/formaldehyde.mno", "--mo", "3..4,7", "-o", path("mo{mo}.pov"), "--surface", "smooth", "-q"});
     ASSERT_EQ(t.exitCode, 0) << t.err;
-    EXPECT_EQ(filesWritten(), (std::set<std::string>{"mo3.pov", "mo4.pov", "mo7.pov"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"mo3.pov", "mo4.pov", "mo7.pov"}));
 }
 
 TEST_F(PictureRun, OneBadOrbitalStopsTheBatchBeforeAnythingIsWritten)
@@ -149,7 +106,7 @@ TEST_F(PictureRun, OneBadOrbitalStopsTheBatchBeforeAnythingIsWritten)
     const Transcript t = run({dataDir + "/water.mno", "--mo", "homo,60", "-o", path("w-{mo}.pov"), "-q"});
     EXPECT_EQ(t.exitCode, 1);
     EXPECT_NE(t.err.find("Orbital 60"), std::string::npos) << t.err;
-    EXPECT_TRUE(filesWritten().empty());
+    EXPECT_TRUE(names().empty());
 }
 
 TEST_F(PictureRun, SeveralOrbitalsNeedANameForEach)
@@ -157,7 +114,7 @@ TEST_F(PictureRun, SeveralOrbitalsNeedANameForEach)
     const Transcript t = run({dataDir + "/water.mno", "--mo", "homo-1..lumo", "-o", path("water.png"), "-q"});
     EXPECT_EQ(t.exitCode, 2);
     EXPECT_NE(t.err.find("{mo} or {label}"), std::string::npos) << t.err;
-    EXPECT_TRUE(filesWritten().empty());
+    EXPECT_TRUE(names().empty());
 }
 
 TEST_F(PictureRun, WithoutPovRayThePictureFailsNamingThePackage)
@@ -168,7 +125,7 @@ TEST_F(PictureRun, WithoutPovRayThePictureFailsNamingThePackage)
     ::setenv("PATH", savedPath.c_str(), 1);
     EXPECT_EQ(t.exitCode, 1);
     EXPECT_NE(t.err.find("Debian package povray"), std::string::npos) << t.err;
-    EXPECT_TRUE(filesWritten().empty());
+    EXPECT_TRUE(names().empty());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "conversion/ConversionJob.h"
 
-#include "molecule/BasisParameters.h"
+#include "inputs/ParameterFile.h"
 
 #include <gtest/gtest.h>
 
@@ -69,19 +69,19 @@ class ConversionJobTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BasisParameters::resetDefaultWarningFlag();
+        resetDefaultParametersWarning();
         dir = fs::temp_directory_path() / ("orbiscribe-job-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
-        choose(OutputKind::PovRay, (dir / "scene.pov").string());
+        choose(outputFormatNamed("pov"), (dir / "scene.pov").string());
         settings.moNumber = 6;
         settings.inputChosen = true;
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    void choose(OutputKind kind, const std::string& path)
+    void choose(const OutputFormat* kind, const std::string& path)
     {
-        settings.outputKind = kind;
+        settings.outputFormat = kind;
         settings.outputFileName = path;
         settings.outputChosen = true;
         host.output = path;
@@ -114,7 +114,7 @@ TEST_F(ConversionJobTest, CompletedPovRayConversionLeavesTheWindowReady)
 
 TEST_F(ConversionJobTest, CompletedLscriptConversionEndsTheScript)
 {
-    choose(OutputKind::LScript, (dir / "scene.ls").string());
+    choose(outputFormatNamed("ls"), (dir / "scene.ls").string());
     runConversion(settings, host);
 
     EXPECT_TRUE(host.errors.empty());
@@ -204,7 +204,7 @@ TEST_F(ConversionJobTest, WriteFailureIsReported)
 {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full here";
-    choose(OutputKind::PovRay, "/dev/full");
+    choose(outputFormatNamed("pov"), "/dev/full");
     runConversion(settings, host);
 
     EXPECT_EQ(host.errors, std::vector<std::string>{"Cannot write output file."});
@@ -294,9 +294,9 @@ TEST_F(ConversionJobTest, AnOutputNamingAnInputIsRefusedBeforeAnythingIsOpened)
     for (const bool throughTemporaryFile : {false, true}) {
         host.throughTemporaryFile = throughTemporaryFile;
         for (const auto& [kind, output, message] :
-             {std::tuple{OutputKind::PovRay, input, "The output file " + input + " is the input file " + input +
+             {std::tuple{outputFormatNamed("pov"), input, "The output file " + input + " is the input file " + input +
                                                        "; writing it would destroy the input. Choose another output file."},
-              std::tuple{OutputKind::LScript, (dir / "." / "pm3r.ls").string(),
+              std::tuple{outputFormatNamed("ls"), (dir / "." / "pm3r.ls").string(),
                          "The output file " + (dir / "." / "pm3r.ls").string() + " is the parameter file " +
                              parameters + "; writing it would destroy the parameters. Choose another output file."}}) {
             choose(kind, output);

@@ -7,7 +7,7 @@
 
 #include "conversion/ConversionJob.h"
 #include "gui/TForm1.h"
-#include "molecule/FrontierOrbitals.h"
+#include "inputs/FrontierOrbitals.h"
 
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -37,6 +37,14 @@ using testing::warningBox;
 const std::string dataDirectory = ORBISCRIBE_TEST_DATA;
 const std::string formaldehyde = dataDirectory + "/formaldehyde.mno";
 const std::string parameters = dataDirectory + "/pm3r.txt";
+
+// The name of the format the window will write ("pov", "ls"), or "" for none.
+QString formatName(const ConversionSettings& settings)
+{
+    return settings.outputFormat ? QString::fromUtf8(settings.outputFormat->name.data(),
+                                                     static_cast<qsizetype>(settings.outputFormat->name.size()))
+                                 : QString();
+}
 
 std::string readFile(const std::string& path)
 {
@@ -456,12 +464,12 @@ private slots:
         QTest::addColumn<int>("chosenFilter");
         QTest::addColumn<int>("filterBefore");
         QTest::addColumn<QString>("outputFileName");
-        QTest::addColumn<int>("outputKind");
+        QTest::addColumn<QString>("outputFormat");
         QTest::addColumn<QString>("offeredNext");
         QTest::addColumn<int>("filterNext");
 
-        const int pov = static_cast<int>(OutputKind::PovRay);
-        const int ls = static_cast<int>(OutputKind::LScript);
+        const QString pov = "pov";
+        const QString ls = "ls";
         QTest::newRow("cancel, never named") << false << "" << 1 << 1 << ".pov" << pov << "" << 1;
         QTest::newRow("cancel, second filter") << false << "" << 1 << 2 << ".ls" << ls << "" << 2;
         QTest::newRow("typed ending picks LScript") << true << "t7.ls" << 1 << 1 << "t7.ls" << ls
@@ -489,7 +497,7 @@ private slots:
         QFETCH(int, chosenFilter);
         QFETCH(int, filterBefore);
         QFETCH(QString, outputFileName);
-        QFETCH(int, outputKind);
+        QFETCH(QString, outputFormat);
         QFETCH(QString, offeredNext);
         QFETCH(int, filterNext);
 
@@ -503,7 +511,7 @@ private slots:
         QVERIFY(dialogs_.requests[0].mode == vcl::FileDialogMode::Save);
         QCOMPARE(dialogs_.requests[0].filterIndex, filterBefore);
         QCOMPARE(f.settings().outputFileName, outputFileName.toStdString());
-        QCOMPARE(static_cast<int>(f.settings().outputKind), outputKind);
+        QCOMPARE(formatName(f.settings()), outputFormat);
         QCOMPARE(f.OutputDialog.fileName, offeredNext.toStdString());
         QCOMPARE(f.OutputDialog.filterIndex, filterNext);
         QVERIFY(f.settings().outputChosen);
@@ -513,7 +521,7 @@ private slots:
         dialogs_.answers.push_back(cancelled());
         press(f.OutButton);
         QCOMPARE(f.settings().outputFileName, outputFileName.toStdString());
-        QCOMPARE(static_cast<int>(f.settings().outputKind), outputKind);
+        QCOMPARE(formatName(f.settings()), outputFormat);
     }
 
     // Presses and dialog answers in sequence; after each, the state of

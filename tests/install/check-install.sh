@@ -80,6 +80,11 @@ check_tree() { # prefix, what it is
   for option in $options; do
     grep -qxF -- "$option" <<<"$offered" || fail "$what: completion does not offer $option"
   done
+  # ... and the endings of every format, written in at build time.
+  grep -qF -- "_filedir '@(png|pov|ls|glb|obj|ply|cube)'" "$prefix/share/bash-completion/completions/orbiscribe-cli" \
+    || fail "$what: completion does not offer the output formats"
+  grep -qF -- "_filedir '@(mno|out|aux)'" "$prefix/share/bash-completion/completions/orbiscribe-cli" \
+    || fail "$what: completion does not offer the input formats"
 
   # The programs, from the installed paths.
   [[ "$("$prefix/bin/orbiscribe-cli" --version)" == "orbiscribe-cli $version" ]] \

@@ -1,5 +1,7 @@
 #include "molecule/ClassicOrbitalModel.h"
 
+#include "inputs/ClassicMopacReader.h"
+#include "inputs/ParameterFile.h"
 #include "molecule/Molecule.h"
 
 #include "MoleculeTestSupport.h"
@@ -44,8 +46,8 @@ TEST(ClassicOrbitalModel, EveryFixtureOrbitalHasTheClassicValues)
                          Case{"benzene.mno", 15, 3, 3.5f}, Case{"glycine.mno", 20, 5, 5.0f},
                          Case{"glycine.mno", 1, 1, 0.5f}}) {
         RecordingSink sink;
-        Molecule molecule(testDataPath("pm3r.txt"), sink);
-        ASSERT_TRUE(molecule.readMopacOutput(testDataPath(c.file), static_cast<std::int16_t>(c.orbital))) << c.file;
+        Molecule molecule(readParameters(testDataPath("pm3r.txt"), sink));
+        ASSERT_TRUE(readClassicMopacOutput(molecule, testDataPath(c.file), static_cast<std::int16_t>(c.orbital))) << c.file;
         // Converted before scaling and scaled on each side, or converted after.
         OrbitalModel early = toOrbitalModel(molecule);
         early.setScale(c.scale);
@@ -67,9 +69,9 @@ TEST(ClassicOrbitalModel, ParameterFileQuirksCarryOver)
     // factor but the 2s and 2p evaluation. The general model keeps both.
     const TempFile parameters("4\nH 1.2 2\nC 1.565085 1.842345 2\nN 2.028094 2.313728 2\nO 3.796544 2.389402 1\n");
     RecordingSink sink;
-    Molecule molecule(parameters.path(), sink);
+    Molecule molecule(readParameters(parameters.path(), sink));
     ASSERT_TRUE(sink.messages.empty());
-    ASSERT_TRUE(molecule.readMopacOutput(testDataPath("water.mno"), 3));
+    ASSERT_TRUE(readClassicMopacOutput(molecule, testDataPath("water.mno"), 3));
     molecule.setScale(4);
     molecule.setCutoff(3.5f);
     expectSameValues(molecule, toOrbitalModel(molecule), 30.0f);

@@ -11,7 +11,6 @@
 namespace orbiscribe {
 namespace {
 
-using testing::RecordingSink;
 
 constexpr int hydrogen = 0; // entries of the built-in table
 constexpr int carbon = 1;
@@ -41,8 +40,7 @@ class OrbitalEvaluationTest : public ::testing::Test {
 protected:
     void add(const Atom& atom) { addAtom(molecule, atom); }
 
-    RecordingSink sink;
-    Molecule molecule{"", sink}; // built-in table: H, C, N, O
+    Molecule molecule{BasisParameters::builtInPm3()}; // built-in table: H, C, N, O
 };
 
 TEST_F(OrbitalEvaluationTest, CutoffSquaredFollowsScaleAndCutoff)
@@ -61,7 +59,7 @@ TEST_F(OrbitalEvaluationTest, CutoffSquaredFollowsScaleAndCutoff)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
-        Molecule fresh("", sink);
+        Molecule fresh(BasisParameters::builtInPm3());
         fresh.setScale(c.scale);
         if (c.cutoff)
             fresh.setCutoff(*c.cutoff);
@@ -119,7 +117,7 @@ TEST_F(OrbitalEvaluationTest, AtAnAtomOnlyTheOneShellFunctionContributes)
     EXPECT_EQ(static_cast<float>(static_cast<double>(0.7f) * molecule.basis.normS[hydrogen]),
               molecule.valueAt(1.0f, 2.0f, 3.0f));
 
-    Molecule heavy("", sink);
+    Molecule heavy(BasisParameters::builtInPm3());
     addAtom(heavy, {oxygen, -1.0f, 0.5f, 2.0f, 0.9f, -0.6f, 0.4f, 1.0f});
     const float atCentre = heavy.valueAt(-1.0f, 0.5f, 2.0f);
     EXPECT_EQ(0.0f, atCentre);
@@ -135,7 +133,7 @@ TEST_F(OrbitalEvaluationTest, ValueOneAngstromFromAnAtomDoesNotDependOnTheScale)
     };
     const float directions[][3] = {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0.6f, 0, 0.8f}, {2.0f / 3, -1.0f / 3, 2.0f / 3}};
 
-    Molecule scaled("", sink);
+    Molecule scaled(BasisParameters::builtInPm3());
     for (const Atom& atom : atoms) {
         add(atom);
         addAtom(scaled, atom);
@@ -175,7 +173,7 @@ TEST_F(OrbitalEvaluationTest, SingleFunctionsIntegrateToOne)
     for (float scale : {1.0f, 3.0f}) {
         for (const Function& function : functions) {
             SCOPED_TRACE(std::string(function.name) + " at scale " + std::to_string(scale));
-            Molecule single("", sink);
+            Molecule single(BasisParameters::builtInPm3());
             addAtom(single, function.atom);
             single.setScale(scale);
             single.setCutoff(20.0f);

@@ -17,7 +17,7 @@ namespace {
 // Water's HOMO (orbital 4) with its structure, read back by tinygltf's loader.
 TEST(GltfWriterTest, LobesStructureAndDescriptionComeBack)
 {
-    ConversionSettings settings;
+    OutputSettings settings;
     settings.showStructure = true;
     settings.opacity = 0.5f;
     const OrbitalModel model = fixtureModel("water.mno", 4, settings.scale);

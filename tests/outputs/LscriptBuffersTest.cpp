@@ -16,16 +16,10 @@ namespace {
 
 constexpr float t = vertexTolerance;
 
-class IgnoreWarnings : public WarningSink {
-public:
-    void showWarning(const std::string&) override {}
-};
-
 // The built-in element table (H, C, N, O) and no atoms.
 class LscriptBuffersTest : public ::testing::Test {
 protected:
-    IgnoreWarnings warnings;
-    Molecule molecule{"", warnings};
+    Molecule molecule{BasisParameters::builtInPm3()};
 };
 
 SurfaceTriangle triangle(Point3 c0, Point3 c1, Point3 c2, float value0, float orientation)

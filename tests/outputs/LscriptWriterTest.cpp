@@ -1,5 +1,7 @@
 #include "outputs/LscriptWriter.h"
 
+#include "inputs/ClassicMopacReader.h"
+#include "inputs/ParameterFile.h"
 #include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 #include "surface/BallAndStick.h"
@@ -74,9 +76,8 @@ protected:
         return script;
     }
 
-    IgnoreWarnings warnings;
-    Molecule molecule{"", warnings};
-    ConversionSettings settings;
+    Molecule molecule{BasisParameters::builtInPm3()};
+    OutputSettings settings;
 };
 
 SurfaceTriangle triangle(Point3 c0, Point3 c1, Point3 c2, float value0, float orientation)
@@ -346,9 +347,9 @@ setsurface("AtomO");
 TEST(LscriptScene, WaterOrbitalScriptIsConsistent)
 {
     IgnoreWarnings warnings;
-    Molecule molecule(ORBISCRIBE_TEST_DATA "/pm3r.txt", warnings);
-    ASSERT_TRUE(molecule.readMopacOutput(ORBISCRIBE_TEST_DATA "/water.mno", 1));
-    ConversionSettings settings;
+    Molecule molecule(readParameters(ORBISCRIBE_TEST_DATA "/pm3r.txt", warnings));
+    ASSERT_TRUE(readClassicMopacOutput(molecule, ORBISCRIBE_TEST_DATA "/water.mno", 1));
+    OutputSettings settings;
     settings.showStructure = true;
     molecule.setScale(static_cast<float>(settings.scale));
     molecule.setCutoff(settings.cutoff);

@@ -1,5 +1,6 @@
 #include "outputs/PovSceneWriter.h"
 
+#include "inputs/ClassicMopacReader.h"
 #include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 #include "outputs/CrLfStreamBuffer.h"
@@ -22,11 +23,6 @@ namespace orbiscribe {
 namespace {
 
 namespace fs = std::filesystem;
-
-class QuietWarnings : public WarningSink {
-public:
-    void showWarning(const std::string&) override {}
-};
 
 struct HandAtom {
     std::int16_t element;
@@ -140,10 +136,9 @@ const char* const cameraAndLights = "camera { location <0,0,0>\n"
 class PovSceneWriterTest : public ::testing::Test {
 protected:
     PovSceneWriterTest()
-        : molecule("", warnings)
+        : molecule(BasisParameters::builtInPm3())
     {
         placeAtoms(molecule, {{0, 1.0f, -2.0f, 0.5f}, {1, 5.0f, -2.0f, 0.5f}, {3, 8.0f, -2.0f, 3.5f}});
-        settings.outputKind = OutputKind::PovRay;
         settings.scale = 4;
         settings.bondLength = 1.6f;
         settings.showStructure = true;
@@ -170,9 +165,8 @@ protected:
         return out.str();
     }
 
-    QuietWarnings warnings;
     Molecule molecule;
-    ConversionSettings settings;
+    OutputSettings settings;
 };
 
 TEST_F(PovSceneWriterTest, WritesTheWholeSceneWithStructure)
@@ -348,8 +342,8 @@ TEST_F(PovRayParse, SceneWithAnElementBeyondTheFourth)
 // as the extraction and the geometry deliver them.
 TEST_F(PovRayParse, ConvertedOrbitalOfFormaldehyde)
 {
-    Molecule formaldehyde("", warnings);
-    ASSERT_TRUE(formaldehyde.readMopacOutput(std::string(ORBISCRIBE_TEST_DATA) + "/formaldehyde.mno", 6));
+    Molecule formaldehyde(BasisParameters::builtInPm3());
+    ASSERT_TRUE(readClassicMopacOutput(formaldehyde, std::string(ORBISCRIBE_TEST_DATA) + "/formaldehyde.mno", 6));
     formaldehyde.setScale(static_cast<float>(settings.scale));
     formaldehyde.setCutoff(settings.cutoff);
     {

@@ -64,10 +64,9 @@ TEST(BallAndStick, StickLengthTiltAndTurn) {
 // Finds the sticks of atoms given in grid units.
 std::vector<StickGeometry> sticksOf(const std::vector<Point3>& atoms, std::int32_t scale = 4,
                                     float bondLength = 1.6f) {
-    testing_support::QuietSink sink;
-    Molecule molecule("", sink);
+    Molecule molecule(BasisParameters::builtInPm3());
     testing_support::placeAtoms(molecule, atoms);
-    ConversionSettings settings;
+    SurfaceSettings settings;
     settings.scale = scale;
     settings.bondLength = bondLength;
     return findSticks(toOrbitalModel(molecule), settings);

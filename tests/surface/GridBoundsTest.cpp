@@ -15,8 +15,7 @@ namespace {
 
 // Atoms already in grid units, as after Molecule::setScale.
 GridBounds boundsOf(const std::vector<Point3>& atoms, std::int32_t scale) {
-    testing_support::QuietSink sink;
-    Molecule molecule("", sink);
+    Molecule molecule(BasisParameters::builtInPm3());
     testing_support::placeAtoms(molecule, atoms);
     return computeGridBounds(toOrbitalModel(molecule), scale);
 }

@@ -20,7 +20,7 @@ using namespace testing_support;
 // positive and a negative lobe, scaled to 3 grid units per Angstrom.
 class ThreeAtomOrbital : public testing::Test {
 protected:
-    ThreeAtomOrbital() : molecule("", sink) {
+    ThreeAtomOrbital() : molecule(BasisParameters::builtInPm3()) {
         const float positions[3][3] = {{0.0f, 0.0f, 0.0f}, {0.76f, 0.59f, 0.0f}, {-0.76f, 0.59f, 0.0f}};
         const std::int16_t elements[3] = {3, 0, 0};
         molecule.atomCount = 3;
@@ -44,7 +44,7 @@ protected:
 
     QuietSink sink;
     Molecule molecule;
-    ConversionSettings settings;
+    SurfaceSettings settings;
     GridBounds bounds;
 };
 

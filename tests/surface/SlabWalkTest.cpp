@@ -1,6 +1,8 @@
 #include "surface/SlabWalk.h"
 
+#include "inputs/ClassicMopacReader.h"
 #include "inputs/InputDocument.h"
+#include "inputs/ParameterFile.h"
 #include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 #include "surface/IsosurfaceExtraction.h"
@@ -134,9 +136,9 @@ struct Fixture {
 
 class FixtureOrbital {
 public:
-    FixtureOrbital(const Fixture& fixture, int scale) : molecule(ORBISCRIBE_TEST_DATA "/pm3r.txt", sink) {
-        EXPECT_TRUE(molecule.readMopacOutput(std::string(ORBISCRIBE_TEST_DATA "/") + fixture.file,
-                                             static_cast<std::int16_t>(fixture.moNumber)));
+    FixtureOrbital(const Fixture& fixture, int scale) : molecule(readParameters(ORBISCRIBE_TEST_DATA "/pm3r.txt", sink)) {
+        EXPECT_TRUE(readClassicMopacOutput(molecule, std::string(ORBISCRIBE_TEST_DATA "/") + fixture.file,
+                                           static_cast<std::int16_t>(fixture.moNumber)));
         molecule.setScale(static_cast<float>(scale));
         molecule.setCutoff(3.5f);
         model = toOrbitalModel(molecule);
@@ -169,7 +171,7 @@ TEST(SlabWalk, EveryFixtureGivesTheLiteralWalksTrianglesWithAndWithoutSkipping) 
         const float thresholds[] = {0.05f, 0.01f, largest, std::nextafter(largest, 0.0f),
                                     std::nextafter(largest, 1.0f), 0.5f * largest};
         for (const float threshold : thresholds) {
-            ConversionSettings settings;
+            SurfaceSettings settings;
             settings.threshold = threshold;
             settings.level = 3;
             for (const TriangleFinishing finishing :
@@ -206,7 +208,7 @@ TEST(SlabWalk, AnAtomFarFromTheOthersGivesTheLiteralWalksTrianglesOnAnyThreads) 
     orbital.model.atoms[0].z += 4000.0f;
     const GridBounds bounds = computeGridBounds(orbital.model, 4);
     ASSERT_GT(bounds.zHigh - bounds.zLow, 4000);
-    ConversionSettings settings;
+    SurfaceSettings settings;
     RecordingConsumer literal(TriangleFinishing::Orientation);
     std::vector<int> literalReports;
     extractIsosurfaceClassic(orbital.model, settings, bounds, literal, [&](int p) { literalReports.push_back(p); },
@@ -257,7 +259,7 @@ TEST(SlabWalk, GeneralShellsGiveTheLiteralWalksTrianglesWithAndWithoutSkipping) 
         model.setCutoff(3.5f);
         const GridBounds bounds = computeGridBounds(model, scale);
         for (const float threshold : {0.05f, 0.02f}) {
-            ConversionSettings settings;
+            SurfaceSettings settings;
             settings.threshold = threshold;
             for (const TriangleFinishing finishing :
                  {TriangleFinishing::CornerNormals, TriangleFinishing::Orientation}) {
@@ -283,7 +285,7 @@ TEST(SlabWalk, GeneralShellsGiveTheLiteralWalksTrianglesWithAndWithoutSkipping) 
 // does, whether the tiles are passed over or not.
 TEST(SlabWalk, AnEmptySurfaceReportsTheLargestLatticeMagnitude) {
     const FixtureOrbital orbital(Fixture{"benzene.mno", 15}, 4);
-    ConversionSettings settings;
+    SurfaceSettings settings;
     settings.threshold = 5.0f;
     RecordingConsumer literal(TriangleFinishing::Orientation);
     const SurfaceSummary expected = extractIsosurfaceClassic(orbital.model, settings, orbital.bounds, literal, nullptr, true);

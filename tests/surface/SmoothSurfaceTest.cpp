@@ -246,7 +246,7 @@ TEST_P(SmoothSurfaceOfFixtures, LobesAreClosedOutwardAndApart)
     if (file.ends_with(".aux") && !openInputDocument(std::string(ORBISCRIBE_TEST_DATA) + "/" + file).modern)
         GTEST_SKIP() << "this build reads no MOPAC 2016+ files";
     OrbitalModel model = loadFixture(GetParam().file, GetParam().mo);
-    ConversionSettings settings;
+    SurfaceSettings settings;
     settings.scale = 3;
     model.setScale(float(settings.scale));
     model.setCutoff(settings.cutoff);
@@ -292,7 +292,7 @@ TEST_P(SmoothSurfaceOfFixtures, IsTheMeshOfExactEvaluationAtEveryPoint)
     if (file.ends_with(".aux") && !openInputDocument(std::string(ORBISCRIBE_TEST_DATA) + "/" + file).modern)
         GTEST_SKIP() << "this build reads no MOPAC 2016+ files";
     OrbitalModel model = loadFixture(GetParam().file, GetParam().mo);
-    ConversionSettings settings;
+    SurfaceSettings settings;
     settings.scale = 5;
     settings.threshold = 0.03f;
     model.setScale(float(settings.scale));
@@ -320,7 +320,7 @@ TEST(SmoothSurfaceOfWater, VolumeAndAreaConvergeAsTheScaleGrows)
     std::vector<std::pair<double, double>> measured; // Angstrom^3 and Angstrom^2, both lobes
     for (int scale : {4, 8, 16}) {
         OrbitalModel model = loadFixture("water.mno", 4);
-        ConversionSettings settings;
+        SurfaceSettings settings;
         settings.scale = scale;
         settings.level = 6;
         model.setScale(float(scale));

@@ -81,7 +81,7 @@ TEST_P(HoldingBoxOfFixtures, NoLobeOfTheFrontierOrbitalsIsCapped)
         if (std::holds_alternative<std::string>(loaded))
             continue; // beyond the orbitals the file holds
         OrbitalModel model = std::get<OrbitalModel>(std::move(loaded));
-        ConversionSettings settings;
+        SurfaceSettings settings;
         model.setScale(float(settings.scale));
         model.setCutoff(settings.cutoff);
         const GridBounds classic = computeGridBounds(model, settings.scale);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "molecule/Molecule.h"
+#include "molecule/WarningSink.h"
 #include "surface/Point3.h"
 #include "surface/TriangleConsumer.h"
 

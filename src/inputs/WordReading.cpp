@@ -1,4 +1,4 @@
-#include "molecule/WordReading.h"
+#include "inputs/WordReading.h"
 
 namespace orbiscribe {
 

@@ -1,6 +1,6 @@
-#include "molecule/FrontierOrbitals.h"
+#include "inputs/FrontierOrbitals.h"
 
-#include "MoleculeTestSupport.h"
+#include "molecule/MoleculeTestSupport.h"
 
 #include <gtest/gtest.h>
 

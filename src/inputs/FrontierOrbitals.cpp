@@ -1,7 +1,7 @@
-#include "molecule/FrontierOrbitals.h"
+#include "inputs/FrontierOrbitals.h"
 
 #include "inputs/InputFile.h"
-#include "molecule/WordReading.h"
+#include "inputs/WordReading.h"
 
 #include <algorithm>
 #include <climits>

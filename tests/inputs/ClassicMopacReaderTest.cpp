@@ -1,6 +1,8 @@
+#include "inputs/ClassicMopacReader.h"
+
 #include "molecule/Molecule.h"
 
-#include "MoleculeTestSupport.h"
+#include "molecule/MoleculeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +89,11 @@ protected:
     bool read(const std::string& text, std::int16_t moNumber)
     {
         std::istringstream in(text);
-        return molecule.readMopacOutput(in, moNumber);
+        return readClassicMopacOutput(molecule, in, moNumber);
     }
 
     RecordingSink sink;
-    Molecule molecule{"", sink}; // built-in table: H, C, N, O
+    Molecule molecule{BasisParameters::builtInPm3()}; // built-in table: H, C, N, O
 };
 
 TEST_F(MopacReaderTest, ReadsAtomsCoefficientsAndCoordinatesOfTheChosenOrbital)
@@ -144,7 +146,7 @@ TEST_F(MopacReaderTest, OrbitalNumberSelectsBlockAndColumnInRealOutputs)
     for (const Pick& pick : picks) {
         SCOPED_TRACE(std::string(pick.file) + " orbital " + std::to_string(pick.mo) + " atom " +
                      std::to_string(pick.atom));
-        ASSERT_TRUE(molecule.readMopacOutput(testing::testDataPath(pick.file), pick.mo));
+        ASSERT_TRUE(readClassicMopacOutput(molecule, testing::testDataPath(pick.file), pick.mo));
         EXPECT_EQ(pick.s, molecule.coefS[pick.atom]);
         if (molecule.atomElement[pick.atom] != 0) {
             EXPECT_EQ(pick.px, molecule.coefPx[pick.atom]);
@@ -176,7 +178,7 @@ TEST_F(MopacReaderTest, RealOutputsGiveAtomsAndTheCoordinatesAfterTheEigenvector
         // Every orbital the file prints reads, the first one beyond does not.
         for (std::int16_t mo = 1; mo <= file.orbitals; ++mo) {
             SCOPED_TRACE(mo);
-            ASSERT_TRUE(molecule.readMopacOutput(path, mo));
+            ASSERT_TRUE(readClassicMopacOutput(molecule, path, mo));
             ASSERT_EQ(file.atoms, molecule.atomCount);
             for (int i = 0; i < file.atoms; ++i)
                 EXPECT_STREQ(std::string(1, file.elements[i]).c_str(),
@@ -185,7 +187,7 @@ TEST_F(MopacReaderTest, RealOutputsGiveAtomsAndTheCoordinatesAfterTheEigenvector
             EXPECT_EQ(file.y, molecule.atomY[file.lastAtom]);
             EXPECT_EQ(file.z, molecule.atomZ[file.lastAtom]);
         }
-        EXPECT_FALSE(molecule.readMopacOutput(path, file.orbitals + 1));
+        EXPECT_FALSE(readClassicMopacOutput(molecule, path, file.orbitals + 1));
     }
 }
 
@@ -371,7 +373,7 @@ TEST_F(MopacReaderTest, CoefficientBeyondTheColumnsOfAShortRowFails)
     // Glycine's last block prints orbital 25 only.
     for (std::int16_t mo = 26; mo <= 30; ++mo) {
         SCOPED_TRACE(mo);
-        EXPECT_FALSE(molecule.readMopacOutput(testing::testDataPath("glycine.mno"), mo));
+        EXPECT_FALSE(readClassicMopacOutput(molecule, testing::testDataPath("glycine.mno"), mo));
     }
 }
 
@@ -413,9 +415,9 @@ TEST_F(MopacReaderTest, InputOutsideWhatTheArraysHoldFails)
 TEST_F(MopacReaderTest, FilesThatCannotBeReadFail)
 {
     const TempFile empty("");
-    EXPECT_FALSE(molecule.readMopacOutput(std::string(), 1));
-    EXPECT_FALSE(molecule.readMopacOutput(testing::missingPath(), 1));
-    EXPECT_FALSE(molecule.readMopacOutput(empty.path(), 1));
+    EXPECT_FALSE(readClassicMopacOutput(molecule, std::string(), 1));
+    EXPECT_FALSE(readClassicMopacOutput(molecule, testing::missingPath(), 1));
+    EXPECT_FALSE(readClassicMopacOutput(molecule, empty.path(), 1));
     EXPECT_EQ(0, molecule.atomCount);
 }
 
@@ -474,7 +476,7 @@ TEST_F(MopacReaderTest, SkipToKeywordMatchesWholeWordsAndNeedsWhiteSpaceBehind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::istringstream in(c.text);
-        EXPECT_EQ(c.found, Molecule::skipToKeyword(in, "ROOT"));
+        EXPECT_EQ(c.found, skipToKeyword(in, "ROOT"));
         if (c.found) {
             std::string next;
             in >> next;
@@ -484,7 +486,7 @@ TEST_F(MopacReaderTest, SkipToKeywordMatchesWholeWordsAndNeedsWhiteSpaceBehind)
 
     for (std::int16_t count : {-3, 0, 2}) {
         std::istringstream in("one two three");
-        Molecule::skipWords(in, count);
+        skipWords(in, count);
         std::string next;
         in >> next;
         EXPECT_EQ(count == 2 ? "three" : "one", next) << count;

@@ -1,7 +1,9 @@
-#include "molecule/BasisParameters.h"
+#include "inputs/ParameterFile.h"
+
+#include "inputs/ClassicMopacReader.h"
 #include "molecule/Molecule.h"
 
-#include "MoleculeTestSupport.h"
+#include "molecule/MoleculeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,7 @@ const std::string defaultTableText =
 BasisParameters builtInTable()
 {
     RecordingSink sink;
-    return BasisParameters(testing::missingPath(), sink);
+    return readParameters(testing::missingPath(), sink);
 }
 
 // Compares the fields that carry meaning: p exponent and factor are
@@ -43,13 +45,13 @@ void expectSameTable(const BasisParameters& expected, const BasisParameters& act
     }
 }
 
-class BasisParametersTest : public ::testing::Test {
+class ParameterFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { BasisParameters::resetDefaultWarningFlag(); }
-    void TearDown() override { BasisParameters::resetDefaultWarningFlag(); }
+    void SetUp() override { resetDefaultParametersWarning(); }
+    void TearDown() override { resetDefaultParametersWarning(); }
 };
 
-TEST_F(BasisParametersTest, BuiltInTableHoldsThePm3ExponentsConvertedToAngstrom)
+TEST_F(ParameterFileTest, BuiltInTableHoldsThePm3ExponentsConvertedToAngstrom)
 {
     // Worked from the formulas with the program's constants: the factors come
     // from the exponents per bohr, the exponents are then divided by a0.
@@ -95,10 +97,10 @@ TEST_F(BasisParametersTest, BuiltInTableHoldsThePm3ExponentsConvertedToAngstrom)
     EXPECT_NEAR(4.91, table.normP[1], 0.005);
 }
 
-TEST_F(BasisParametersTest, ParameterFileWithTheDefaultTableReadsLikeTheDefaults)
+TEST_F(ParameterFileTest, ParameterFileWithTheDefaultTableReadsLikeTheDefaults)
 {
     const BasisParameters defaults = builtInTable();
-    ASSERT_TRUE(BasisParameters::defaultWarningShown());
+    ASSERT_TRUE(defaultParametersWarningShown());
 
     // The bundled file, then the same words with other line breaks: line
     // breaks carry no meaning.
@@ -108,24 +110,24 @@ TEST_F(BasisParametersTest, ParameterFileWithTheDefaultTableReadsLikeTheDefaults
                                "N\t2.028094\n\n2.313728 \n 2 O\n3.796544\v2.389402\f2\r\n");
     for (const std::string& path : {testing::testDataPath("pm3r.txt"), oneLine.path(), wordPerLine.path()}) {
         SCOPED_TRACE(path);
-        BasisParameters::resetDefaultWarningFlag();
+        resetDefaultParametersWarning();
         builtInTable(); // sets the flag
         RecordingSink sink;
-        const BasisParameters table(path, sink);
+        const BasisParameters table = readParameters(path, sink);
         EXPECT_TRUE(sink.messages.empty());
-        EXPECT_FALSE(BasisParameters::defaultWarningShown());
+        EXPECT_FALSE(defaultParametersWarningShown());
         expectSameTable(defaults, table);
     }
 }
 
-TEST_F(BasisParametersTest, DefaultWarningIsShownOnceUntilAFileIsReadAgain)
+TEST_F(ParameterFileTest, DefaultWarningIsShownOnceUntilAFileIsReadAgain)
 {
     const TempFile malformed("3 H");
     RecordingSink sink;
-    BasisParameters table(testing::missingPath(), sink);
+    BasisParameters table = readParameters(testing::missingPath(), sink);
     ASSERT_EQ(1u, sink.messages.size());
     EXPECT_EQ("Using default PM3 parameters.", sink.messages[0]);
-    EXPECT_TRUE(BasisParameters::defaultWarningShown());
+    EXPECT_TRUE(defaultParametersWarningShown());
 
     struct Step {
         std::string path;
@@ -142,13 +144,13 @@ TEST_F(BasisParametersTest, DefaultWarningIsShownOnceUntilAFileIsReadAgain)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.path);
-        table.load(step.path, sink);
+        table = readParameters(step.path, sink);
         EXPECT_EQ(step.warningsAfter, sink.messages.size());
-        EXPECT_EQ(step.flagAfter, BasisParameters::defaultWarningShown());
+        EXPECT_EQ(step.flagAfter, defaultParametersWarningShown());
     }
 }
 
-TEST_F(BasisParametersTest, FileNotFollowingTheFormatGivesTheWholeBuiltInTable)
+TEST_F(ParameterFileTest, FileNotFollowingTheFormatGivesTheWholeBuiltInTable)
 {
     const BasisParameters defaults = builtInTable();
     const char* const malformedFiles[] = {
@@ -173,17 +175,17 @@ TEST_F(BasisParametersTest, FileNotFollowingTheFormatGivesTheWholeBuiltInTable)
     };
     for (const char* text : malformedFiles) {
         SCOPED_TRACE(text);
-        BasisParameters::resetDefaultWarningFlag();
+        resetDefaultParametersWarning();
         const TempFile file(text);
         RecordingSink sink;
-        const BasisParameters table(file.path(), sink);
+        const BasisParameters table = readParameters(file.path(), sink);
         ASSERT_EQ(1u, sink.messages.size());
         EXPECT_EQ("Using default PM3 parameters.", sink.messages[0]);
         expectSameTable(defaults, table);
     }
 }
 
-TEST_F(BasisParametersTest, CountsFromZeroToTenAreAccepted)
+TEST_F(ParameterFileTest, CountsFromZeroToTenAreAccepted)
 {
     std::string ten = "10";
     const char* const symbols[] = {"H", "C", "N", "O", "F", "Si", "P", "S", "Cl", "Br"};
@@ -193,9 +195,9 @@ TEST_F(BasisParametersTest, CountsFromZeroToTenAreAccepted)
     const TempFile empty("0");
     const TempFile full(ten);
     RecordingSink sink;
-    const BasisParameters none(empty.path(), sink);
+    const BasisParameters none = readParameters(empty.path(), sink);
     EXPECT_EQ(0, none.elementCount);
-    const BasisParameters all(full.path(), sink);
+    const BasisParameters all = readParameters(full.path(), sink);
     ASSERT_EQ(10, all.elementCount);
     EXPECT_STREQ("Br", all.elementSymbol[9].data());
     EXPECT_EQ(2, all.shellCount[9]);
@@ -203,11 +205,11 @@ TEST_F(BasisParametersTest, CountsFromZeroToTenAreAccepted)
     EXPECT_TRUE(sink.messages.empty());
 }
 
-TEST_F(BasisParametersTest, AtomsTakeTheFirstOfTwoEntriesWithTheSameSymbol)
+TEST_F(ParameterFileTest, AtomsTakeTheFirstOfTwoEntriesWithTheSameSymbol)
 {
     const TempFile parameters("3 C 1.5 1.8 2 H 0.9 1 H 1.2 1");
     RecordingSink sink;
-    Molecule molecule(parameters.path(), sink);
+    Molecule molecule(readParameters(parameters.path(), sink));
     ASSERT_TRUE(sink.messages.empty());
     ASSERT_EQ(3, molecule.basis.elementCount);
 
@@ -223,7 +225,7 @@ TEST_F(BasisParametersTest, AtomsTakeTheFirstOfTwoEntriesWithTheSameSymbol)
      1         H       0.0000    0.0000    0.0000
      2         H       0.7400    0.0000    0.0000
 )");
-    ASSERT_TRUE(molecule.readMopacOutput(hydrogenMolecule, 1));
+    ASSERT_TRUE(readClassicMopacOutput(molecule, hydrogenMolecule, 1));
     ASSERT_EQ(2, molecule.atomCount);
     EXPECT_EQ(1, molecule.atomElement[0]);
     EXPECT_EQ(1, molecule.atomElement[1]);

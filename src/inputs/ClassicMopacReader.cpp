@@ -1,6 +1,7 @@
-#include "molecule/Molecule.h"
+#include "inputs/ClassicMopacReader.h"
 
-#include "molecule/WordReading.h"
+#include "inputs/WordReading.h"
+#include "molecule/Molecule.h"
 
 #include <cstring>
 #include <fstream>
@@ -35,7 +36,7 @@ bool readCoefficient(std::istream& in, int skipCount, bool rowStartsHere, float&
 
 } // namespace
 
-bool Molecule::skipToKeyword(std::istream& in, const char* keyword)
+bool skipToKeyword(std::istream& in, const char* keyword)
 {
     const std::size_t keywordLength = std::strlen(keyword);
     std::string word;
@@ -48,27 +49,27 @@ bool Molecule::skipToKeyword(std::istream& in, const char* keyword)
     }
 }
 
-void Molecule::skipWords(std::istream& in, std::int16_t count)
+void skipWords(std::istream& in, std::int16_t count)
 {
     std::string ignored;
     for (int i = 0; i < count; ++i)
         readWord(in, ignored, 0);
 }
 
-bool Molecule::readMopacOutput(const std::string& path, std::int16_t moNumber)
+bool readClassicMopacOutput(Molecule& molecule, const std::string& path, std::int16_t moNumber)
 {
-    atomCount = 0;
+    molecule.atomCount = 0;
     std::ifstream in;
     if (!path.empty())
         in.open(path);
     if (!in.is_open())
         return false;
-    return readMopacOutput(in, moNumber); // the file closes on every way out
+    return readClassicMopacOutput(molecule, in, moNumber); // the file closes on every way out
 }
 
-bool Molecule::readMopacOutput(std::istream& in, std::int16_t moNumber)
+bool readClassicMopacOutput(Molecule& molecule, std::istream& in, std::int16_t moNumber)
 {
-    atomCount = 0;
+    molecule.atomCount = 0;
     if (moNumber < 1)
         return false;
     in.imbue(std::locale::classic());
@@ -89,27 +90,27 @@ bool Molecule::readMopacOutput(std::istream& in, std::int16_t moNumber)
 
     std::string word;
     for (;;) {
-        if (atomCount >= maxAtoms)
+        if (molecule.atomCount >= maxAtoms)
             return false;
         const std::size_t symbolLength = readWord(in, word, 2);
         if (symbolLength == 0 || symbolLength > 2)
             return false;
-        const int element = basis.findElement(word);
+        const int element = molecule.basis.findElement(word);
         if (element < 0)
             return false;
-        atomElement[atomCount] = static_cast<std::int16_t>(element);
+        molecule.atomElement[molecule.atomCount] = static_cast<std::int16_t>(element);
 
-        if (!readCoefficient(in, column + 1, false, coefS[atomCount]))
+        if (!readCoefficient(in, column + 1, false, molecule.coefS[molecule.atomCount]))
             return false;
         if (word != "H") {
             // Each row by name, not through a list of the arrays' addresses:
             // GCC 12 can lose stores made through such a list.
-            if (!readCoefficient(in, column + 3, true, coefPx[atomCount])
-                || !readCoefficient(in, column + 3, true, coefPy[atomCount])
-                || !readCoefficient(in, column + 3, true, coefPz[atomCount]))
+            if (!readCoefficient(in, column + 3, true, molecule.coefPx[molecule.atomCount])
+                || !readCoefficient(in, column + 3, true, molecule.coefPy[molecule.atomCount])
+                || !readCoefficient(in, column + 3, true, molecule.coefPz[molecule.atomCount]))
                 return false;
         }
-        ++atomCount;
+        ++molecule.atomCount;
 
         if (readWord(in, word, longestEndWord + 1) > longestEndWord)
             return false;
@@ -122,9 +123,9 @@ bool Molecule::readMopacOutput(std::istream& in, std::int16_t moNumber)
     if (!skipToKeyword(in, "CARTESIAN"))
         return false;
     skipWords(in, 6);
-    for (int i = 0; i < atomCount; ++i) {
+    for (int i = 0; i < molecule.atomCount; ++i) {
         skipWords(in, 2);
-        in >> atomX[i] >> atomY[i] >> atomZ[i];
+        in >> molecule.atomX[i] >> molecule.atomY[i] >> molecule.atomZ[i];
         if (!in.good())
             return false;
     }

@@ -1,0 +1,28 @@
+#include "outputs/CubeWriter.h"
+#include "outputs/OutputFormat.h"
+
+namespace orbiscribe {
+
+OutputFormat cubeFormat()
+{
+    OutputFormat format;
+    format.name = "cube";
+    format.endings = {".cube"};
+    format.description = "Gaussian cube";
+    format.details = "psi in bohr^-3/2 on the conversion's lattice (`--scale` points per Angstrom, the box grown until "
+                     "\\|psi\\| stays below a tenth of the threshold on its faces), "
+                     "the atoms, the orbital number";
+    format.opensIn = "VMD, ChimeraX, Jmol, Avogadro, Open Babel";
+    format.holdsValues = true;
+    format.exampleOptions = "--scale 8";
+    format.writeWhileWalking = [](const StreamedOutput& output) {
+        writeCube(output.out, output.molecule, output.bounds, output.settings.scale, output.describe(),
+                  output.progress, output.settings.threads);
+        output.progress(100);
+        // A cube holds values, not a surface: it is never empty.
+        return SurfaceSummary{1, 0.0f};
+    };
+    return format;
+}
+
+} // namespace orbiscribe

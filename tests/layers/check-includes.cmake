@@ -1,0 +1,61 @@
+# The layers of src/, lowest first. A file may include headers of its own
+# layer and of the layers below it, never of one above:
+#   cmake -DSOURCE_DIR=<src> -P check-includes.cmake
+# The version header is generated and may be included anywhere.
+set(layers orbital molecule surface outputs inputs conversion "cli;gui")
+
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<the src folder> -P check-includes.cmake")
+endif()
+
+set(rank 0)
+foreach(entry IN LISTS layers)
+  # "cli;gui" arrives as two entries; the front ends share the top rank.
+  if(entry STREQUAL "gui")
+    math(EXPR rank "${rank} - 1")
+  endif()
+  set(rank_of_${entry} ${rank})
+  math(EXPR rank "${rank} + 1")
+endforeach()
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+  ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.inc ${SOURCE_DIR}/*.in)
+set(faults "")
+set(checked 0)
+foreach(source IN LISTS sources)
+  string(REGEX MATCH "^[^/]+" folder ${source})
+  if(folder STREQUAL "version")
+    continue()
+  endif()
+  if(NOT DEFINED rank_of_${folder})
+    string(APPEND faults "\n  ${source}: the folder ${folder} has no place in the layers")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+    if(NOT header MATCHES "/")
+      continue() # a file beside it, or a generated one, in the same folder
+    endif()
+    string(REGEX MATCH "^[^/]+" target ${header})
+    if(target STREQUAL "version")
+      continue()
+    endif()
+    math(EXPR checked "${checked} + 1")
+    if(NOT DEFINED rank_of_${target})
+      string(APPEND faults "\n  ${source} includes ${header}, outside the layers")
+    elseif(rank_of_${target} GREATER rank_of_${folder})
+      string(APPEND faults "\n  ${source} (${folder}) includes ${header} from the higher layer ${target}")
+    elseif(rank_of_${target} EQUAL rank_of_${folder} AND NOT target STREQUAL folder)
+      string(APPEND faults "\n  ${source} (${folder}) includes ${header} from the other front end ${target}")
+    endif()
+  endforeach()
+endforeach()
+
+if(checked EQUAL 0)
+  message(FATAL_ERROR "No include of a layer found under ${SOURCE_DIR}")
+endif()
+if(faults)
+  message(FATAL_ERROR "Includes that run upwards (order: orbital, molecule, surface, outputs, inputs, conversion, cli and gui):${faults}")
+endif()
+message(STATUS "${checked} includes between layers, none upwards")
