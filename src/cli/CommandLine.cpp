@@ -297,14 +297,21 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return usageError(e.what());
     }
 
-    for (const auto& [name, text, target] :
-         {std::tuple{"--threshold", &threshold, &settings.threshold}, std::tuple{"--cutoff", &cutoff, &settings.cutoff},
-          std::tuple{"--bond-length", &bondLength, &settings.bondLength}}) {
-        const std::optional<float> value = parseRealSetting(*text);
-        if (!value)
-            return usageError(std::string(name) + ": '" + *text + "' is not a number other than 0");
-        *target = *value;
-    }
+    // Each setting by name, not through a braced list of their addresses,
+    // whose stores GCC 12 can lose.
+    std::string realProblem;
+    const auto readReal = [&realProblem](const char* name, const std::string& text, float& target) {
+        const std::optional<float> value = parseRealSetting(text);
+        if (!value && realProblem.empty())
+            realProblem = std::string(name) + ": '" + text + "' is not a number other than 0";
+        if (value)
+            target = *value;
+    };
+    readReal("--threshold", threshold, settings.threshold);
+    readReal("--cutoff", cutoff, settings.cutoff);
+    readReal("--bond-length", bondLength, settings.bondLength);
+    if (!realProblem.empty())
+        return usageError(realProblem);
     const std::optional<std::vector<OrbitalRange>> orbitals = parseOrbitalList(mo);
     if (!orbitals)
         return usageError("--mo: '" + mo + "' is not an orbital number from 1 to 32767, homo, lumo, homo-N or lumo+N");
