@@ -205,7 +205,13 @@ TEST(CubeWriterTest, MemoryStaysBoundedAtScale100)
 
     EXPECT_GE(counter.count, points * 13);
     EXPECT_EQ(planes, bounds.xHigh - bounds.xLow + 1);
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer keeps shadow memory and a history for every thread, so
+    // the peak measures the sanitizer rather than the writer.
+    (void)grownKilobytes;
+#else
     EXPECT_LT(grownKilobytes, 16 * 1024) << "the writer holds one z row, not the lattice";
+#endif
 }
 
 } // namespace
