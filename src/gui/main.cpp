@@ -5,6 +5,7 @@
 #include "gui/OrbiscribeApplication.h"
 #include "gui/QtServices.h"
 #include "gui/TForm1.h"
+#include "gui/ViewerLaunch.h"
 #include "gui/WindowArguments.h"
 
 #include <QFileInfo>
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
         orbiscribe::TForm1 form(fileDialogs, messageBoxes);
         messageBoxes.setOwner(&form);
         fileDialogs.setOwner(&form);
+        orbiscribe::attachViewerToForm(form, fileDialogs, messageBoxes);
         // What Qt left of the arguments: the first file named, if any.
         const QStringList arguments = QApplication::arguments();
         if (arguments.size() > 1)

@@ -2,7 +2,7 @@
 # layer and of the layers below it, never of one above:
 #   cmake -DSOURCE_DIR=<src> -P check-includes.cmake
 # The version header is generated and may be included anywhere.
-set(layers orbital molecule surface outputs inputs conversion "cli;gui")
+set(layers orbital molecule surface outputs inputs conversion viewer "cli;gui")
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<the src folder> -P check-includes.cmake")
@@ -56,6 +56,6 @@ if(checked EQUAL 0)
   message(FATAL_ERROR "No include of a layer found under ${SOURCE_DIR}")
 endif()
 if(faults)
-  message(FATAL_ERROR "Includes that run upwards (order: orbital, molecule, surface, outputs, inputs, conversion, cli and gui):${faults}")
+  message(FATAL_ERROR "Includes that run upwards (order: orbital, molecule, surface, outputs, inputs, conversion, viewer, cli and gui):${faults}")
 endif()
 message(STATUS "${checked} includes between layers, none upwards")
