@@ -9,6 +9,8 @@ packages=(
   libcli11-dev                          # command-line arguments
   libcairo2-dev pkg-config fonts-dejavu-core  # the frontier-orbital sheet
   qt6-base-dev fonts-liberation2        # the window
+  libqt6opengl6-dev                     # the viewer's OpenGL view
+  xvfb xauth libgl1-mesa-dri            # the viewer's tests: an X server with Mesa's software renderer
   locales                               # a comma-decimal locale for the window tests
   povray                                # renders scenes; judges them in the tests
   help2man gzip                         # man pages from --help

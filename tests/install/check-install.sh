@@ -19,6 +19,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 expected_files=(
   bin/orbiscribe
   bin/orbiscribe-cli
+  bin/orbiscribe-view
   share/applications/orbiscribe.desktop
   share/mime/packages/orbiscribe.xml
   share/icons/hicolor/scalable/apps/orbiscribe.svg
@@ -26,6 +27,7 @@ expected_files=(
   share/icons/hicolor/256x256/apps/orbiscribe.png
   share/man/man1/orbiscribe.1.gz
   share/man/man1/orbiscribe-cli.1.gz
+  share/man/man1/orbiscribe-view.1.gz
   share/bash-completion/completions/orbiscribe-cli
   share/orbiscribe/formaldehyde.mno
   share/orbiscribe/pm3r.txt
@@ -93,6 +95,8 @@ check_tree() { # prefix, what it is
       == "orbiscribe $version" ]] || fail "$what: orbiscribe --version without a display"
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/orbiscribe" --help \
     | grep -q -- '--version' || fail "$what: orbiscribe --help without a display"
+  [[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/orbiscribe-view" --version)" \
+      == "orbiscribe-view $version" ]] || fail "$what: orbiscribe-view --version without a display"
 
   local scene="$work/${what// /-}.pov"
   "$prefix/bin/orbiscribe-cli" "$prefix/share/orbiscribe/formaldehyde.mno" -o "$scene" --mo homo \
