@@ -277,7 +277,7 @@ void ViewerWindow::chooseRow(int row)
     const QModelIndex index = listModel->index(row, 0);
     if (orbitalList->currentIndex().row() != row)
         orbitalList->setCurrentIndex(index);
-    orbitalList->scrollTo(index);
+    orbitalList->scrollTo(index, QAbstractItemView::PositionAtCenter);
     levelDiagram->setChosenRow(row);
     requestSurface();
 }

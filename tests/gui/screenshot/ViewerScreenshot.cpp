@@ -1,0 +1,43 @@
+// Takes the README's picture of the viewer: the window opened on a file,
+// once its first surface is shown, grabbed by Qt (the OpenGL view included).
+//
+// Usage: viewer-screenshot INPUT OUTPUT.png [WIDTHxHEIGHT]   (under an X server)
+
+#include "gui/OrbiscribeApplication.h"
+#include "gui/ViewerWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    orbiscribe::applyApplicationStyle(application);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() < 3) {
+        std::fprintf(stderr, "usage: viewer-screenshot INPUT OUTPUT.png [WIDTHxHEIGHT]\n");
+        return 2;
+    }
+    int width = 1180;
+    int height = 640;
+    if (arguments.size() > 3)
+        std::sscanf(arguments.at(3).toUtf8().constData(), "%dx%d", &width, &height);
+    orbiscribe::ViewerWindow window;
+    window.resize(width, height);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window) || !window.openFile(arguments.at(1)))
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    while (window.shownGeneration() != window.requestedGeneration() && timer.elapsed() < 60000)
+        QTest::qWait(50);
+    QTest::qWait(300);
+    if (!window.grab().toImage().save(arguments.at(2)))
+        return 1;
+    std::printf("Wrote %s\n", qPrintable(arguments.at(2)));
+    return 0;
+}
