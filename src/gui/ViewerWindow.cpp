@@ -233,6 +233,18 @@ void ViewerWindow::buildActions()
     statusBar()->showMessage(QStringLiteral("Open a MOPAC output (Ctrl+O) or drop one here"));
 }
 
+void ViewerWindow::showProblem(const QString& message)
+{
+    statusBar()->showMessage(message);
+    if (!isVisible())
+        return;
+    // Window-modal but not blocking: the view and its worker go on.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Orbiscribe"), message, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("problem"));
+    box->open();
+}
+
 bool ViewerWindow::openFile(const QString& path)
 {
     auto document = std::make_shared<InputDocument>(openInputDocument(QFileInfo(path).absoluteFilePath().toStdString()));
@@ -242,9 +254,7 @@ bool ViewerWindow::openFile(const QString& path)
         problem = path.toStdString() + " holds no orbital to show (a MOPAC output with its eigenvectors printed: "
                                        "VECTORS, or AUX(MOS=99999)).";
     if (!problem.empty()) {
-        statusBar()->showMessage(QString::fromStdString(problem));
-        if (isVisible())
-            QMessageBox::warning(this, QStringLiteral("Orbiscribe"), QString::fromStdString(problem));
+        showProblem(QString::fromStdString(problem));
         return false;
     }
     service_.reset();
@@ -441,8 +451,7 @@ void ViewerWindow::runInBackground(const QString& what, std::function<std::strin
             if (error.empty()) {
                 statusBar()->showMessage(what + QStringLiteral(": done"));
             } else {
-                statusBar()->showMessage(QString::fromStdString(error));
-                QMessageBox::warning(this, QStringLiteral("Orbiscribe"), QString::fromStdString(error));
+                showProblem(QString::fromStdString(error));
             }
         });
     });

@@ -91,6 +91,8 @@ private:
     void exportDialog();
     void saveSheetDialog();
     bool askPictureChoice(PictureChoice& choice, const QString& title);
+    // A problem in the status bar and in a message box that does not block.
+    void showProblem(const QString& message);
     void runInBackground(const QString& what, std::function<std::string()> work);
     const OrbitalEntry* chosenEntry() const;
 

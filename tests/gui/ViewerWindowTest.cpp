@@ -5,12 +5,16 @@
 // where the view has them.
 
 #include "GuiTestRegistry.h"
+#include "ScriptedServices.h"
 
+#include "gui/TForm1.h"
+#include "gui/ViewerLaunch.h"
 #include "gui/ViewerWindow.h"
 #include "viewer/ThresholdScale.h"
 
 #include <QFileInfo>
 #include <QImage>
+#include <QMessageBox>
 #include <QOpenGLContext>
 #include <QTemporaryDir>
 #include <QTest>
@@ -199,6 +203,74 @@ private slots:
         QVERIFY(waitForSurface(*window));
         QCOMPARE(window->view->orbital()->request.moNumber, 5);
         QVERIFY(window->view->accessibleDescription().contains(QStringLiteral("HOMO-1")));
+    }
+
+    void classicFormOpensTheViewerWithoutMovingAControl()
+    {
+        testing::ScriptedFileDialogs dialogs;
+        testing::RecordingMessageBoxes messages;
+        TForm1 form(dialogs, messages);
+        QList<QRect> before;
+        for (const QWidget* child : form.findChildren<QWidget*>())
+            before.append(child->geometry());
+        attachViewerToForm(form, dialogs, messages);
+        QList<QRect> after;
+        for (const QWidget* child : form.findChildren<QWidget*>())
+            after.append(child->geometry());
+        QCOMPARE(after, before);
+        QCOMPARE(form.size(), QSize(267, 314));
+        form.takeInputFile(fixture("formaldehyde.mno").toStdString());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_F3);
+        ViewerWindow* viewer = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<ViewerWindow*>(window); found && found->isVisible())
+                    viewer = found;
+            return viewer != nullptr;
+        }, 10000));
+        QCOMPARE(viewer->fileName(), QFileInfo(fixture("formaldehyde.mno")).absoluteFilePath());
+        QVERIFY(QTest::qWaitFor([&] { return viewer->shownGeneration() == viewer->requestedGeneration(); }, 60000));
+        QCOMPARE(viewer->view->orbital()->request.moNumber, 6);
+        // The form's context menu offers the same.
+        QCOMPARE(form.contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(form.actions().size(), 1);
+        QCOMPARE(form.actions().first()->text(), QStringLiteral("Open in Viewer"));
+        viewer->close();
+        QVERIFY(messages.shown.empty());
+    }
+
+    void everyActionHasAShortcutAndATip()
+    {
+        ViewerWindow window;
+        for (QAction* action : {window.openAction, window.savePictureAction, window.exportAction,
+                                window.saveSheetAction, window.resetViewAction, window.classicFormAction,
+                                window.quitAction}) {
+            QVERIFY2(!action->shortcut().isEmpty(), qPrintable(action->text()));
+            QVERIFY2(action->toolTip().contains(action->shortcut().toString(QKeySequence::NativeText)),
+                     qPrintable(action->toolTip()));
+        }
+        for (QWidget* control : std::initializer_list<QWidget*>{window.thresholdSlider, window.thresholdEdit,
+                                                                window.scaleSpin, window.structureCheck,
+                                                                window.opacitySlider, window.positiveButton,
+                                                                window.negativeButton, window.orbitalList})
+            QVERIFY(!control->toolTip().isEmpty());
+    }
+
+    void unreadableFileIsRefusedAndNothingChanges()
+    {
+        auto window = openViewer("formaldehyde.mno");
+        QVERIFY(window);
+        QVERIFY(!window->openFile(fixture("pm3r.txt")));
+        auto* box = window->findChild<QMessageBox*>(QStringLiteral("problem"));
+        QVERIFY(box);
+        QVERIFY(box->text().contains(QStringLiteral("holds no orbital")));
+        box->close();
+        QCOMPARE(window->fileName(), QFileInfo(fixture("formaldehyde.mno")).absoluteFilePath());
+        QCOMPARE(window->listModel->rowCount(), 10);
     }
 
     void savedPictureMatchesTheView_data()

@@ -1,4 +1,8 @@
 #include "viewer/SurfaceService.h"
+#include "viewer/ViewerOutputs.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -6,6 +10,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <vector>
+
+#include <unistd.h>
 
 namespace orbiscribe {
 namespace {
@@ -93,6 +99,62 @@ TEST(SurfaceService, OrbitalOutsideTheFileIsAnError)
     ASSERT_TRUE(shown);
     EXPECT_FALSE(shown->error.empty());
     EXPECT_FALSE(shown->surface);
+}
+
+std::string firstBytes(const std::filesystem::path& path, std::size_t count)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(count, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(count));
+    return bytes.substr(0, static_cast<std::size_t>(in.gcount()));
+}
+
+TEST(ViewerOutputs, ExportAndSheetFromTheView)
+{
+    const auto input = document("formaldehyde.mno");
+    Deliveries deliveries;
+    SurfaceService service(input, {}, deliveries.sink());
+    SurfaceRequest request;
+    request.moNumber = 6;
+    request.scale = 4;
+    const auto shown = deliveries.waitFor(service.request(request));
+    ASSERT_TRUE(shown && shown->error.empty());
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orbiscribe-viewer-outputs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    ViewPose pose{ViewCamera::fromPicture(shown->framed, request.scale), 4.0 / 3.0};
+    PictureChoice choice;
+    choice.width = 160;
+    choice.height = 120;
+    struct Case {
+        const char* name;
+        std::string magic;
+    };
+    const Case cases[] = {{"homo.ply", "ply"}, {"homo.glb", "glTF"}, {"homo.pov", "// Framed scene"}};
+    for (const Case& c : cases) {
+        std::string warnings;
+        const std::string error = exportFromView(*input, *shown, ViewLook{}, pose, choice, (folder / c.name).string(),
+                                                 warnings);
+        EXPECT_EQ(error, "") << c.name;
+        EXPECT_EQ(firstBytes(folder / c.name, c.magic.size()), c.magic) << c.name;
+    }
+    std::string warnings;
+    EXPECT_NE(exportFromView(*input, *shown, ViewLook{}, pose, choice, (folder / "homo.txt").string(), warnings), "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "homo.txt"));
+
+    // A sheet of HOMO-1 and HOMO, rendered by POV-Ray from the view's camera.
+    const OrbitalTable table = listOrbitals(*input);
+    const std::vector<OrbitalEntry> chosen{table.entries[4], table.entries[5]};
+    const std::string error =
+        saveSheetFromView(*input, {}, request, chosen, ViewLook{}, pose, choice, (folder / "sheet.png").string());
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(firstBytes(folder / "sheet.png", 4), "\x89PNG");
+    // Only the sheet and the exports are left: no scratch folder.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 4);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
