@@ -9,11 +9,12 @@ set -euo pipefail
 folder="$1"
 dest="$2"
 what="$3"
+remedy="${4:-}"
 fail() {
   echo "Orbiscribe build: $1" >&2
   echo "  $what comes from npm, pinned by $folder/package-lock.json." >&2
   echo "  Install Debian's npm (scripts/install-deps.sh) and let npm reach its registry once (npm keeps its" >&2
-  echo "  cache in ~/.npm for later runs)${4:+, or $4}." >&2
+  echo "  cache in ~/.npm for later runs)${remedy:+, or $remedy}." >&2
   exit 1
 }
 command -v npm >/dev/null 2>&1 || fail "npm is not installed."
