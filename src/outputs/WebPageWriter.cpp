@@ -59,6 +59,8 @@ void appendLeb128(std::vector<std::uint8_t>& bytes, std::uint64_t value)
 
 std::int8_t normalByte(double value)
 {
+    if (!std::isfinite(value))
+        return 0;
     return static_cast<std::int8_t>(std::lround(std::clamp(value, -1.0, 1.0) * 127.0));
 }
 
@@ -114,7 +116,7 @@ EncodedLobe encodeLobe(const LobeMesh& mesh)
         const double c[3] = {p.x, p.y, p.z};
         for (std::size_t k = 0; k < 3; ++k) {
             const double steps = lobe.step[k] > 0.0 ? std::round((c[k] - lobe.origin[k]) / lobe.step[k]) : 0.0;
-            const auto q = static_cast<std::uint16_t>(std::clamp(steps, 0.0, 65535.0));
+            const auto q = static_cast<std::uint16_t>(std::isfinite(steps) ? std::clamp(steps, 0.0, 65535.0) : 0.0);
             lobe.positions.push_back(static_cast<std::uint8_t>(q & 0xff));
             lobe.positions.push_back(static_cast<std::uint8_t>(q >> 8));
         }
