@@ -362,8 +362,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     // A MOPAC 2016+ file says how many orbitals it has; a classic one is
     // bounded by the orbital numbers the reader takes.
     int lastOrbital = std::numeric_limits<std::int16_t>::max();
-    if (document.modern && document.modern->orbitalCount > 0)
-        lastOrbital = std::min(lastOrbital, document.modern->orbitalCount);
+    if (document.orbitalCount(settings.spin) > 0)
+        lastOrbital = std::min(lastOrbital, document.orbitalCount(settings.spin));
     const ResolvedOrbitals resolved = resolveOrbitalList(*orbitals, lookUp, lastOrbital);
     if (!resolved.error.empty()) {
         if (resolved.outOfRange)
@@ -427,7 +427,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         settings.scale = 0;
     // The pictures of a batch share one camera: each is extracted first.
     host.holdingPictures = format->picture && planned.size() > 1;
-    const std::string spinName = document.modern && document.modern->unrestricted
+    const std::string spinName = document.unrestricted()
                                      ? (settings.spin == Spin::Beta ? "beta" : "alpha")
                                      : "";
     std::vector<SheetPicture> pictures;
@@ -475,8 +475,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         }
     }
     if (!sheet.empty()) {
-        const std::string title = document.modern && !document.modern->title.empty()
-                                      ? document.modern->title
+        const std::string title = !document.title().empty()
+                                      ? document.title()
                                       : std::filesystem::path(input).filename().string();
         const std::string error = composeOrbitalSheet(sheet, title, pictures);
         if (!error.empty()) {
