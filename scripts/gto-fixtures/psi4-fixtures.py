@@ -117,11 +117,24 @@ for name, atoms, charge, multiplicity, reference, basis, puream in RUNS:
         orbitals += [-nb, -(nb + 1)]
     # Coarse grid and a small margin keep the committed cubes small; the
     # comparison is at Psi4's own points, whatever their spacing.
+    spacing, overage = 0.6, 3.0
     psi4.set_options({
         "cubeprop_tasks": ["orbitals"], "cubeprop_orbitals": orbitals,
-        "cubic_grid_spacing": [0.6, 0.6, 0.6], "cubic_grid_overage": [3.0, 3.0, 3.0],
+        "cubic_grid_spacing": [spacing] * 3, "cubic_grid_overage": [overage] * 3,
     })
     psi4.cubeprop(wfn)
+    # The cube's header prints the origin to six decimals (%10.6f), but the
+    # values belong to the unrounded one; near a nucleus 5e-7 bohr moves an
+    # orbital by up to 2e-6 of its largest value. The origin as cubeprop
+    # computes it (the atoms' box, centred in a whole number of steps):
+    origin = []
+    for k in range(3):
+        coordinates = [mol.xyz(a)[k] for a in range(mol.natom())]
+        first, last = min(coordinates), max(coordinates)
+        steps = int((last - first + 2.0 * overage) / spacing)
+        if spacing * steps < last - first + 2.0 * overage:
+            steps += 1
+        origin.append(first - (spacing * steps - (last - first)) / 2.0)
 
     with open("facts.txt", "w") as facts:
         facts.write("# What Psi4 reports for this run (orbital numbers from 1; energies in hartree)\n")
@@ -133,6 +146,7 @@ for name, atoms, charge, multiplicity, reference, basis, puream in RUNS:
         facts.write("beta-homo %d %.10f\n" % (nb, eps_b[nb - 1]))
         facts.write("beta-lumo %d %.10f\n" % (nb + 1, eps_b[nb]))
         facts.write("highest-l %d l=%d share=%.3f\n" % (high, top, share))
+        facts.write("cube-origin %.17g %.17g %.17g\n" % tuple(origin))
     # Psi4's own scratch files are no fixtures.
     for stray in ("geom.xyz", "timer.dat"):
         if os.path.exists(stray):

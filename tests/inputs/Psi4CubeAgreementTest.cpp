@@ -5,7 +5,10 @@
 //
 // Tolerance: 1e-6 of the cube's largest |psi|, plus half a unit in the last
 // digit Psi4 printed for that value (cubeprop writes six significant digits,
-// so near the largest value its own rounding is up to 5e-6 of it).
+// so near the largest value its own rounding is up to 5e-6 of it). The grid
+// starts at the origin cubeprop computed (facts.txt), not at the one its
+// header prints to six decimals: 5e-7 bohr off, the values near a nucleus
+// move by up to 2e-6 of the largest.
 #include "GaussianFixtureSupport.h"
 
 #include "inputs/FrontierOrbitals.h"
@@ -15,10 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <variant>
@@ -114,9 +119,16 @@ TEST_P(Psi4Run, ValuesAgreeWithPsi4sCubesAtItsGridPoints)
 
     const auto cubes = cubesOf(run.name);
     ASSERT_EQ(run.unrestricted ? 5u : 3u, cubes.size()) << "the fixture's cubes";
+    const auto facts = readFacts(gtoDataPath(std::string("psi4/") + run.name + "/facts.txt"));
+    std::array<double, 3> origin{};
+    std::istringstream(facts.at("cube-origin")) >> origin[0] >> origin[1] >> origin[2];
     for (const CubeOrbital& orbital : cubes) {
         SCOPED_TRACE(orbital.path);
-        const PsiCube cube = readPsiCube(orbital.path);
+        PsiCube cube = readPsiCube(orbital.path);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(cube.origin[c], origin[c], 5.01e-7) << "the printed origin is the computed one rounded";
+            cube.origin[c] = origin[c];
+        }
         const auto model = loadScaled(document, orbital.mo, orbital.spin);
         if (!model)
             continue;
@@ -150,7 +162,7 @@ TEST_P(Psi4Run, HomoAndLumoAreThoseOfPsi4)
     const std::string path = inputPath(run, std::get<1>(GetParam()));
     const auto facts = readFacts(gtoDataPath(std::string("psi4/") + run.name + "/facts.txt"));
     const InputDocument document = openInputDocument(path);
-    for (Spin spin : {Spin::Alpha, Spin::Beta}) {
+    for (Spin spin : run.unrestricted ? std::vector<Spin>{Spin::Alpha, Spin::Beta} : std::vector<Spin>{Spin::Alpha}) {
         const std::string prefix = spin == Spin::Beta ? "beta-" : "alpha-";
         SCOPED_TRACE(prefix);
         const FrontierLookup homo = lookUpFrontierOrbital(document, FrontierOrbital::Homo, spin);
