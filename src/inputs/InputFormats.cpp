@@ -8,8 +8,8 @@
     FORMAT(mopacOut)                     \
     FORMAT(mopacAux)                     \
     FORMAT(molden)                       \
-    FORMAT(fchk)                         \
-    FORMAT(cube)
+    FORMAT(formattedCheckpoint)          \
+    FORMAT(cubeFile)
 
 namespace orbiscribe {
 

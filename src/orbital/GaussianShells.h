@@ -32,8 +32,8 @@ inline constexpr int largestGaussianL = 4;
 // shell here is held with it, and a function normalised on its own differs
 // from it by the angular ratio
 //     sqrt((2l - 1)!! / ((2a - 1)!! (2b - 1)!! (2c - 1)!!))  (`componentRatio`),
-// which is 1 for x^l, y^l, z^l and sqrt(3) for xy, sqrt(15) for xyz, 3 for
-// x^2 y^2 (the values the tests check).
+// which is 1 for x^l, y^l, z^l and sqrt(3) for xy, sqrt(15) for xyz,
+// sqrt(105)/3 for x^2 y^2 (the values the tests check).
 //
 // Spherical functions. A normalised spherical Gaussian is
 //     R(r) Y(l, m) exp(-alpha r^2),  R = n r^l,

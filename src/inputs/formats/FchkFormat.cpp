@@ -3,7 +3,7 @@
 
 namespace orbiscribe {
 
-InputFormat fchkFormat()
+InputFormat formattedCheckpointFormat()
 {
     InputFormat format;
     format.name = "fchk";

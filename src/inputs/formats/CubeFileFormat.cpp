@@ -3,7 +3,7 @@
 
 namespace orbiscribe {
 
-InputFormat cubeFormat()
+InputFormat cubeFileFormat()
 {
     InputFormat format;
     format.name = "cube-orbitals";
