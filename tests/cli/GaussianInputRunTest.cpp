@@ -50,14 +50,19 @@ LobePixels lobePixelsOf(const std::string& png)
 
 TEST_F(GaussianInputRun, APsi4CubeRendersAsAPictureDirectly)
 {
-    // Water's HOMO, a p-type lone pair: both lobes show.
+    // Water's HOMO (orbital 5), a p-type lone pair: both lobes show.
+    const std::string cube = gtoDir + "/psi4/water-tz-pure/Psi_a_5_5-A.cube";
     const std::string picture = path("homo.png");
-    const Transcript t = run({gtoDir + "/psi4/water-tz-pure/Psi_a_5_5-A.cube", "-o", picture, "--size", "160x120", "-q"});
+    const Transcript t = run({cube, "--mo", "5", "-o", picture, "--size", "160x120", "-q"});
     ASSERT_EQ(t.exitCode, 0) << t.err;
     const LobePixels pixels = lobePixelsOf(picture);
     EXPECT_EQ(pixels.width, 160);
     EXPECT_GT(pixels.reddish, 200);
     EXPECT_GT(pixels.bluish, 200);
+
+    // A cube of one orbital needs no --mo: that orbital is the one to draw.
+    const Transcript plain = run({cube, "-o", path("plain.png"), "--size", "160x120", "-q"});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
 }
 
 TEST_F(GaussianInputRun, OrbitalFilesConvertToEveryOutput)
