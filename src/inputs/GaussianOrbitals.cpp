@@ -181,7 +181,8 @@ void settleNormalisation(GaussianOrbitals& orbitals)
         return;
     const GaussianOrbitals original = orbitals;
     double best = normError(orbitals, basisOverlap(orbitals));
-    // The file's own reading stands unless another is clearly better.
+    // The file's own reading stands unless another makes the orbitals
+    // orthonormal where it does not.
     if (best < 1e-6)
         return;
     GaussianOrbitals chosen = orbitals;
@@ -199,7 +200,7 @@ void settleNormalisation(GaussianOrbitals& orbitals)
                 candidate.cartesianNormalisation =
                     axial != 0 ? CartesianNormalisation::Axial : CartesianNormalisation::EachFunction;
                 const double error = normError(candidate, basisOverlap(candidate));
-                if (error < best * 0.1) {
+                if (error < best * 0.1 && error < 1e-3) {
                     best = error;
                     chosen = std::move(candidate);
                 }
