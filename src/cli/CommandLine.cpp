@@ -364,11 +364,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     int lastOrbital = std::numeric_limits<std::int16_t>::max();
     if (document.orbitalCount(settings.spin) > 0)
         lastOrbital = std::min(lastOrbital, document.orbitalCount(settings.spin));
-    // A cube of one orbital draws that orbital unless --mo names another.
+    // A cube file of one numbered orbital draws that orbital when --mo is not given.
     std::vector<OrbitalRange> chosen = *orbitals;
     if (app.count("--mo") == 0 && document.gaussian && document.gaussian->volume &&
         document.gaussian->volume->orbitalNumbers.size() == 1)
-        chosen = parseOrbitalList(std::to_string(document.gaussian->volume->orbitalNumbers.front())).value_or(chosen);
+        chosen = *parseOrbitalList(std::to_string(document.gaussian->volume->orbitalNumbers.front()));
     const ResolvedOrbitals resolved = resolveOrbitalList(chosen, lookUp, lastOrbital);
     if (!resolved.error.empty()) {
         if (resolved.outOfRange)

@@ -119,12 +119,18 @@ std::vector<double> basisOverlap(const GaussianOrbitals& orbitals)
                                 overlap1d(ma[x].c, mb[y].c, pa[2], pb[2], p);
                 }
             }
+            // S(f, g) = F_a M F_b^T, the middle product first.
+            std::vector<double> half(a.functions.size() * mb.size(), 0.0);
+            for (std::size_t f = 0; f < a.functions.size(); ++f)
+                for (std::size_t x = 0; x < ma.size(); ++x)
+                    if (const double weight = a.functions[f][x]; weight != 0.0)
+                        for (std::size_t y = 0; y < mb.size(); ++y)
+                            half[f * mb.size() + y] += weight * monomialOverlap[x * mb.size() + y];
             for (std::size_t f = 0; f < a.functions.size(); ++f) {
                 for (std::size_t g = 0; g < b.functions.size(); ++g) {
                     double sum = 0.0;
-                    for (std::size_t x = 0; x < ma.size(); ++x)
-                        for (std::size_t y = 0; y < mb.size(); ++y)
-                            sum += a.functions[f][x] * b.functions[g][y] * monomialOverlap[x * mb.size() + y];
+                    for (std::size_t y = 0; y < mb.size(); ++y)
+                        sum += half[f * mb.size() + y] * b.functions[g][y];
                     result[(offsets[s] + f) * n + offsets[t] + g] = sum;
                     result[(offsets[t] + g) * n + offsets[s] + f] = sum;
                 }
@@ -147,7 +153,7 @@ double normError(const GaussianOrbitals& orbitals, const std::vector<double>& ov
     for (const GaussianOrbitals::OrbitalSet* set : {&orbitals.alpha, &orbitals.beta}) {
         // The virtual orbitals are as orthonormal as the occupied ones and
         // carry more of the high shells, where the readings differ most.
-        const std::size_t count = std::min<std::size_t>(set->orbitals.size(), 60);
+        const std::size_t count = std::min<std::size_t>(set->orbitals.size(), 24);
         for (std::size_t k = 0; k < count; ++k) {
             const std::vector<double>& c = set->orbitals[k].coefficients;
             double norm = 0.0;
@@ -177,11 +183,12 @@ void settleNormalisation(GaussianOrbitals& orbitals)
         cartesianHigh = cartesianHigh || (!shell.spherical && shell.angularMomentum >= 2);
         contracted = contracted || shell.exponents.size() > 1;
     }
-    if ((!cartesianHigh && !contracted) || orbitals.basisSize <= 0 || orbitals.basisSize > 4000)
+    if ((!cartesianHigh && !contracted) || orbitals.basisSize <= 0 || orbitals.basisSize > 2500)
         return;
     const GaussianOrbitals original = orbitals;
     double best = normError(orbitals, basisOverlap(orbitals));
-    // The file's own reading stands unless another is clearly better.
+    // The file's own reading stands unless another makes the orbitals
+    // orthonormal where it does not.
     if (best < 1e-6)
         return;
     GaussianOrbitals chosen = orbitals;
@@ -199,7 +206,7 @@ void settleNormalisation(GaussianOrbitals& orbitals)
                 candidate.cartesianNormalisation =
                     axial != 0 ? CartesianNormalisation::Axial : CartesianNormalisation::EachFunction;
                 const double error = normError(candidate, basisOverlap(candidate));
-                if (error < best * 0.1) {
+                if (error < best * 0.1 && error < 1e-3) {
                     best = error;
                     chosen = std::move(candidate);
                 }
