@@ -18,7 +18,7 @@ namespace orbiscribe {
 // file), setScale once, then setCutoff, then any number of valueAt calls.
 // Lengths are Angstrom as built and grid units (Angstrom x scale) after setScale.
 //
-// Three kinds of atom are evaluated:
+// Four kinds of atom are evaluated:
 // - ClassicS and ClassicSP reproduce the classic model bit for bit (its
 //   constants, its rounding points and its order of terms): one 1s-type
 //   function, or a 2s and three 2p functions. A file of H, C, N and O read
