@@ -18,12 +18,13 @@ mkdir -p "$work"
 dictionary_of() {
   case "$1" in
     parameter_file) echo "$here/dict/parameters.dict" ;;
+    molden | fchk | cube) echo "$here/dict/gaussian.dict" ;;
     *) echo "$here/dict/mopac.dict" ;;
   esac
 }
 
 failed=()
-for harness in classic_reader parameter_file frontier_lookup conversion mopac_out mopac_aux; do
+for harness in classic_reader parameter_file frontier_lookup conversion mopac_out mopac_aux molden fchk cube; do
   program="$build/fuzz/fuzz_$harness"
   if [ ! -x "$program" ]; then
     echo "run-fuzzers: $program is missing" >&2

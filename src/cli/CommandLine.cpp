@@ -362,9 +362,14 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     // A MOPAC 2016+ file says how many orbitals it has; a classic one is
     // bounded by the orbital numbers the reader takes.
     int lastOrbital = std::numeric_limits<std::int16_t>::max();
-    if (document.modern && document.modern->orbitalCount > 0)
-        lastOrbital = std::min(lastOrbital, document.modern->orbitalCount);
-    const ResolvedOrbitals resolved = resolveOrbitalList(*orbitals, lookUp, lastOrbital);
+    if (document.orbitalCount(settings.spin) > 0)
+        lastOrbital = std::min(lastOrbital, document.orbitalCount(settings.spin));
+    // A cube file of one numbered orbital draws that orbital when --mo is not given.
+    std::vector<OrbitalRange> chosen = *orbitals;
+    if (app.count("--mo") == 0 && document.gaussian && document.gaussian->volume &&
+        document.gaussian->volume->orbitalNumbers.size() == 1)
+        chosen = *parseOrbitalList(std::to_string(document.gaussian->volume->orbitalNumbers.front()));
+    const ResolvedOrbitals resolved = resolveOrbitalList(chosen, lookUp, lastOrbital);
     if (!resolved.error.empty()) {
         if (resolved.outOfRange)
             return usageError("--mo: " + resolved.error);
@@ -432,7 +437,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     // The pictures of a batch share one camera: each is extracted first. So
     // is every orbital of a file written for the whole run.
     host.holdingPictures = (format->picture && planned.size() > 1) || oneFileForRun;
-    const std::string spinName = document.modern && document.modern->unrestricted
+    const std::string spinName = document.unrestricted()
                                      ? (settings.spin == Spin::Beta ? "beta" : "alpha")
                                      : "";
     std::vector<SheetPicture> pictures;
@@ -489,8 +494,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         }
     }
     if (!sheet.empty()) {
-        const std::string title = document.modern && !document.modern->title.empty()
-                                      ? document.modern->title
+        const std::string title = !document.title().empty()
+                                      ? document.title()
                                       : std::filesystem::path(input).filename().string();
         const std::string error = composeOrbitalSheet(sheet, title, pictures);
         if (!error.empty()) {

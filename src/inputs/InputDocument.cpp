@@ -1,6 +1,7 @@
 #include "inputs/InputDocument.h"
 
 #include "inputs/ClassicMopacReader.h"
+#include "inputs/GaussianOrbitalModel.h"
 #include "inputs/InputFile.h"
 #include "inputs/InputFormat.h"
 #include "inputs/ModernOrbitalModel.h"
@@ -36,6 +37,14 @@ InputDocument readInputDocument(const std::string& path)
     document.layout = detectInputLayout(document.text);
     // The classic layout is read orbital by orbital, with the parameter file.
     const InputFormat* format = inputFormatFor(document.layout);
+    if (format && format->readGaussian) {
+        auto parsed = format->readGaussian(document.text, path);
+        if (auto* orbitals = std::get_if<GaussianOrbitals>(&parsed))
+            document.gaussian = std::move(*orbitals);
+        else
+            document.parseError = std::get<std::string>(parsed);
+        return document;
+    }
     if (!format || !format->read)
         return document;
     auto parsed = format->read(document.text, path);
@@ -76,6 +85,17 @@ FrontierLookup lookUpFrontierOrbital(const InputDocument& document, FrontierOrbi
         std::istringstream in(document.text);
         return frontierFromFilledLevels(findFilledLevels(in), which);
     }
+    if (document.gaussian) {
+        const GaussianOrbitals& file = *document.gaussian;
+        if (spin == Spin::Beta && !file.unrestricted)
+            return {std::nullopt,
+                    "--spin beta: " + document.path + " has no separate spin sets (it is not an unrestricted run)"};
+        if (file.volume)
+            return {std::nullopt, std::string(frontierNotFoundMessage) + ": " + document.path +
+                                      " is a cube file, which says nothing of the orbitals' occupations; name the "
+                                      "orbital by its number."};
+        return frontierFromFilledLevels(file.set(spin).homo, which);
+    }
     if (!document.modern)
         return {std::nullopt, document.parseError};
     if (spin == Spin::Beta && !document.modern->unrestricted)
@@ -98,6 +118,8 @@ std::variant<OrbitalModel, std::string> loadOrbitalModel(const InputDocument& do
             return std::string(classicInputError);
         return toOrbitalModel(*molecule);
     }
+    if (document.gaussian)
+        return buildGaussianModel(*document.gaussian, document.path, moNumber, spin);
     if (!document.modern)
         return document.parseError;
     std::optional<BasisParameters> table;

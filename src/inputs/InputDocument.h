@@ -4,6 +4,7 @@
 #include "inputs/InputLayout.h"
 #include "inputs/MopacOrbitals.h"
 #include "inputs/FrontierOrbitals.h"
+#include "inputs/GaussianOrbitals.h"
 #include "molecule/WarningSink.h"
 #include "orbital/OrbitalModel.h"
 
@@ -24,6 +25,17 @@ struct InputDocument {
     std::string text;
     InputLayout layout = InputLayout::Classic;
     std::optional<MopacOrbitals> modern;
+    std::optional<GaussianOrbitals> gaussian; // a Molden file, a formatted checkpoint or a cube
+
+    // Whether the file brings separate alpha and beta sets.
+    bool unrestricted() const { return (modern && modern->unrestricted) || (gaussian && gaussian->unrestricted); }
+    // The file's own title, or empty.
+    std::string title() const { return modern ? modern->title : gaussian ? gaussian->title : std::string(); }
+    // The highest orbital number of the spin set, where the file says; 0 otherwise.
+    int orbitalCount(Spin spin) const
+    {
+        return modern ? modern->orbitalCount : gaussian ? gaussian->lastOrbital(spin) : 0;
+    }
 
     // The name to show in messages: the path as given.
     const std::string& displayName() const { return path; }

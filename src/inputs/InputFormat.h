@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inputs/GaussianOrbitals.h"
 #include "inputs/InputLayout.h"
 #include "inputs/MopacOrbitals.h"
 
@@ -17,6 +18,9 @@ struct InputFormat {
     // Reads the whole text into the orbitals it holds, or a message that
     // names the file and the line.
     using Reader = std::variant<MopacOrbitals, std::string> (*)(std::string_view text, const std::string& fileName);
+    // The same for the Gaussian-type inputs (Molden, formatted checkpoint, cube).
+    using GaussianReader = std::variant<GaussianOrbitals, std::string> (*)(std::string_view text,
+                                                                           const std::string& fileName);
 
     std::string_view name;                 // "mopac-out"
     std::vector<std::string_view> endings; // the usual file endings: ".out"
@@ -28,6 +32,7 @@ struct InputFormat {
     // Reads the file once it is opened; null for the classic layout, which
     // is read orbital by orbital with the parameter file's element table.
     Reader read = nullptr;
+    GaussianReader readGaussian = nullptr;
 };
 
 // Every input format, in the order they are listed.

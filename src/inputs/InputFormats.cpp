@@ -6,7 +6,10 @@
 #define ORBISCRIBE_INPUT_FORMATS(FORMAT) \
     FORMAT(classicMopac)                 \
     FORMAT(mopacOut)                     \
-    FORMAT(mopacAux)
+    FORMAT(mopacAux)                     \
+    FORMAT(molden)                       \
+    FORMAT(formattedCheckpoint)          \
+    FORMAT(cubeFile)
 
 namespace orbiscribe {
 

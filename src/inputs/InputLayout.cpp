@@ -1,5 +1,8 @@
 #include "inputs/InputLayout.h"
 
+#include "inputs/CubeReader.h"
+#include "inputs/FchkReader.h"
+#include "inputs/MoldenReader.h"
 #include "inputs/TextLines.h"
 
 #include <optional>
@@ -44,6 +47,12 @@ bool startsWith(std::string_view text, std::string_view prefix)
 
 InputLayout detectInputLayout(std::string_view text)
 {
+    if (looksLikeMolden(text))
+        return InputLayout::Molden;
+    if (looksLikeFchk(text))
+        return InputLayout::Fchk;
+    if (looksLikeCube(text))
+        return InputLayout::Cube;
     for (LineCursor line(text); !line.atEnd(); ++line) {
         std::string_view content = trimmed(line.line());
         if (content.empty())

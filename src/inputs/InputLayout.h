@@ -4,14 +4,23 @@
 
 namespace orbiscribe {
 
-// The layouts of MOPAC output that the program reads.
+// The layouts of input that the program reads.
 enum class InputLayout {
     Classic,  // MOPAC 6/7 output: "ROOT NO." blocks six orbitals wide
     MopacOut, // MOPAC 2016 and later, the .out file
     MopacAux, // MOPAC 2016 and later, the .aux file
+    Molden,   // a Molden file of Gaussian-type orbitals
+    Fchk,     // a formatted checkpoint
+    Cube,     // a cube file of sampled values
 };
 
 // Tells the layout from the text alone, never from the file's name.
+//
+// Molden: the first line with text is [Molden Format]. Fchk: the third line
+// is an integer entry ("Number of atoms   I   3"). Cube: the third line is an
+// integer and three numbers, the next three lines an integer and three
+// numbers each. These are told before the MOPAC layouts, none of which can
+// have such lines there.
 //
 // MopacAux: the first line with text is "START OF MOPAC PROGRAM" or "START OF
 // MOPAC FILE", or a line starts with the key " MOPAC_VERSION=" or

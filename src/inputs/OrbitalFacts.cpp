@@ -85,6 +85,18 @@ std::string frontierLabel(int moNumber, int homo)
 OrbitalFacts orbitalFacts(const InputDocument& document, int moNumber, Spin spin)
 {
     OrbitalFacts facts;
+    if (document.gaussian) {
+        const GaussianOrbitals& file = *document.gaussian;
+        if (file.volume)
+            return facts;
+        const GaussianOrbitals::OrbitalSet& set = file.set(spin);
+        if (set.homo)
+            facts.label = frontierLabel(moNumber, *set.homo);
+        if (moNumber >= 1 && moNumber <= static_cast<int>(set.orbitals.size()))
+            if (const auto energy = set.orbitals[static_cast<std::size_t>(moNumber - 1)].energyHartree)
+                facts.energyEv = *energy * hartreeEv;
+        return facts;
+    }
     if (document.modern) {
         const MopacOrbitals& orbitals = *document.modern;
         const MopacOrbitals::OrbitalSet& set =

@@ -21,6 +21,11 @@ constexpr std::array<std::string_view, 118> elementSymbols{
 
 } // namespace
 
+std::string_view elementSymbolOf(int number)
+{
+    return number >= 1 && number <= 118 ? elementSymbols[static_cast<std::size_t>(number - 1)] : std::string_view();
+}
+
 int atomicNumber(std::string_view symbol)
 {
     if (symbol.empty() || symbol.size() > 2)

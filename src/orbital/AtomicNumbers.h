@@ -8,4 +8,7 @@ namespace orbiscribe {
 // does not matter), or 0 for a symbol that names no element.
 int atomicNumber(std::string_view symbol);
 
+// The symbol of atomic number 1 to 118 ("C", "Cl"), or empty.
+std::string_view elementSymbolOf(int atomicNumber);
+
 } // namespace orbiscribe

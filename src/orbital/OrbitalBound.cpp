@@ -1,6 +1,8 @@
 #include "orbital/OrbitalBound.h"
 
+#include "orbital/GaussianShells.h"
 #include "orbital/OrbitalModel.h"
+#include "orbital/SampledGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,11 +65,26 @@ private:
     double expMax_;
 };
 
+// The largest r^k exp(-alpha r^2) over [r0, r1]: at an end, or at
+// r = sqrt(k / (2 alpha)) inside, where it peaks.
+double gaussianMaximum(int k, double alpha, double r0, double r1)
+{
+    const auto at = [k, alpha](double r) { return std::pow(r, k) * std::exp(-alpha * r * r); };
+    double best = std::max(at(r0), at(r1));
+    if (k > 0) {
+        const double peak = std::sqrt(k / (2.0 * alpha));
+        if (peak > r0 && peak < r1)
+            best = std::max(best, at(peak));
+    }
+    return best;
+}
+
 // What the terms of one atom can add, in two ways: `whole` bounds their sum,
 // `parts` bounds each term alone and adds those (the partial sums' bound).
 // `slope` bounds the length of the terms' exact gradient, `zetaReach` the
 // largest zeta r over the range (for the terms' own rounding).
 struct TermBound {
+    double cut = 0.0; // terms a shell's reach may switch on or off inside the box
     double whole = 0.0;
     double parts = 0.0;
     double slope = 0.0;
@@ -246,6 +263,57 @@ TermBound atomTerms(const OrbitalModel& model, const OrbitalModel::Atom& atom, c
         }
         break;
     }
+    case AtomKind::Gaussian: {
+        // Each shell is P(d) g(r) with P a sum of monomials of degree l and
+        // g = sum_k c_k exp(-alpha_k r^2). |P| <= A r^l with A the sum of its
+        // |coefficients|, |grad P| <= sqrt(3) l A r^(l-1), and
+        // |grad g| <= sum_k |c_k| 2 alpha_k r exp(-alpha_k r^2).
+        if (std::size_t{atom.firstShell} + atom.shellCount > model.gaussianShells.size()) {
+            bounded = false;
+            return bound;
+        }
+        for (std::uint32_t s = 0; s < atom.shellCount; ++s) {
+            const OrbitalModel::GaussianShell& shell = model.gaussianShells[atom.firstShell + s];
+            const int l = shell.angularMomentum;
+            if (l < 0 || l > largestGaussianL ||
+                std::size_t{shell.firstPrimitive} + shell.primitiveCount > model.gaussianPrimitives.size() ||
+                std::size_t{shell.firstCoefficient} + cartesianCount(l) > model.gaussianCoefficients.size() ||
+                !std::isfinite(shell.reachSquared)) {
+                bounded = false;
+                return bound;
+            }
+            const double reach = std::sqrt(shell.reachSquared) * (1.0 + 1e-9);
+            if (!(rMin < reach))
+                continue; // never added inside the box
+            const double r1 = std::min(rMax, reach);
+            double angular = 0.0;
+            for (int m = 0; m < cartesianCount(l); ++m)
+                angular += std::fabs(model.gaussianCoefficients[shell.firstCoefficient + static_cast<std::uint32_t>(m)]);
+            double magnitude = 0.0;
+            double slope = 0.0;
+            for (std::uint32_t k = 0; k < shell.primitiveCount; ++k) {
+                const OrbitalModel::GaussianPrimitive& primitive = model.gaussianPrimitives[shell.firstPrimitive + k];
+                const double alpha = primitive.exponent;
+                const double c = std::fabs(primitive.coefficient);
+                if (!(alpha > 0.0) || !std::isfinite(alpha) || !std::isfinite(c)) {
+                    bounded = false;
+                    return bound;
+                }
+                magnitude += c * gaussianMaximum(l, alpha, rMin, r1);
+                slope += c * ((l > 0 ? std::sqrt(3.0) * l * gaussianMaximum(l - 1, alpha, rMin, r1) : 0.0) +
+                              2.0 * alpha * gaussianMaximum(l + 1, alpha, rMin, r1));
+            }
+            magnitude *= angular;
+            slope *= angular;
+            bound.whole += magnitude;
+            bound.parts += magnitude;
+            bound.slope += slope;
+            if (reach < rMax)
+                bound.cut += magnitude;
+        }
+        bound.additions = 1;
+        break;
+    }
     default:
         bounded = false;
         break;
@@ -276,6 +344,22 @@ OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], 
     const double cutoffSquared = model.cutoffSquared;
     if (!std::isfinite(cutoffSquared))
         return unbounded();
+    // Sampled values: the largest sample of the cells the box touches.
+    double sampledPart = 0.0;
+    if (model.sampled) {
+        const double bohrPerUnit = 1.0 / (static_cast<double>(model.gridScale) * gaussianBohrAngstrom);
+        // Widened for the float coordinates and the conversion to bohr.
+        double lowBohr[3];
+        double highBohr[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            const double widen = 1e-6 * (std::fabs(low[axis]) + std::fabs(high[axis]) + 1.0);
+            lowBohr[axis] = (low[axis] - widen) * bohrPerUnit;
+            highBohr[axis] = (high[axis] + widen) * bohrPerUnit;
+        }
+        sampledPart = model.sampled->magnitudeBound(lowBohr, highBohr);
+        if (!std::isfinite(sampledPart))
+            return unbounded();
+    }
     // The proof takes every point of the box, and every float the walk forms
     // from one (a lattice point, a tile's half-integer centre, a midpoint, a
     // gradient step), to lie within a small distance of the box. Beyond 2^23
@@ -286,12 +370,12 @@ OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], 
     }
     // The computed distance of an atom that counts is below the cutoff.
     const double cutoff = std::sqrt(std::max(cutoffSquared, 0.0)) * (1.0 + distanceSlack);
-    double whole = 0.0;
-    double parts = 0.0;
+    double whole = sampledPart;
+    double parts = sampledPart;
     double termSlack = 0.0; // the terms' own roundings, from the float distance
     double slope = 0.0;     // atoms within the cutoff everywhere in the box
     double cutAtoms = 0.0;  // atoms the cutoff may switch on or off inside the box
-    int additions = 0;
+    int additions = model.sampled ? 1 : 0;
     bool bounded = true;
     for (int i = 0; i < count; ++i) {
         const OrbitalModel::Atom& atom = model.atoms[static_cast<std::size_t>(i)];
@@ -319,6 +403,7 @@ OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], 
         // A relative error of some 3e-7 in the float distance moves each term
         // by at most (k + zeta r) times that, k <= 4.
         termSlack += terms.parts * (5.0 + terms.zetaReach) * 1e-6;
+        cutAtoms += terms.cut;
         if (box.farSquared * (1.0 + 4 * distanceSlack) < cutoffSquared)
             slope += terms.slope;
         else
@@ -337,7 +422,7 @@ OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], 
     if (!std::isnan(magnitude))
         result.magnitude = magnitude;
     const double jump = (2.0 * (cutAtoms + rounding + termSlack)) * (1.0 + 1e-9);
-    if (std::isfinite(slope) && std::isfinite(jump)) {
+    if (std::isfinite(slope) && std::isfinite(jump) && !model.sampled) {
         result.slope = slope * (1.0 + 1e-6);
         result.jump = jump;
     }

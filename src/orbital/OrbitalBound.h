@@ -23,6 +23,13 @@ class OrbitalModel;
 //  - d functions: |d^T M d| <= rho(M) r^2 for the symmetric matrix M of the
 //    five real harmonics' coefficients, rho(M) taken as its largest absolute
 //    row sum, and never above the five terms' maxima on the unit sphere added.
+//  - Gaussian shells P(d) sum_k c_k exp(-alpha_k r^2): |P| <= A r^l with A
+//    the sum of its monomials' |coefficients|, each r^l exp(-alpha r^2) at
+//    its largest over the distance range cut at the shell's reach; a shell
+//    whose reach falls inside the range may switch on or off in the box and
+//    counts toward `jump`;
+//  - sampled values (SampledGrid.h): the largest |sample| of the cells the
+//    box touches; `slope` and `jump` are then left infinite.
 // The distance range is widened by a relative 1e-6 for the float rounding of
 // the differences, the squared distance and the distance; the sum is widened
 // by two float ulps of the terms taken one by one per addition, for the

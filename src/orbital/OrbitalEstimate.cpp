@@ -141,7 +141,7 @@ void packAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, std::
     packed.sGroups = 0;
     packed.dropped = 0.0;
     packed.droppedTerms = 0;
-    if (!std::isfinite(model.cutoffSquared))
+    if (!std::isfinite(model.cutoffSquared) || model.sampled || !model.gaussianShells.empty())
         return;
     // The atoms kept, in their order; the smallest bounds go first while they fit.
     std::vector<std::int32_t>& kept = packed.kept;
@@ -162,7 +162,7 @@ void packAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, std::
             drop[k] = true;
             const OrbitalModel::Atom& atom = model.atoms[static_cast<std::size_t>(atomIndices[k])];
             packed.droppedTerms += atom.kind == AtomKind::ClassicSP ? 4 : 1;
-            if (atom.kind == AtomKind::General)
+            if (atom.kind == AtomKind::General || atom.kind == AtomKind::Gaussian)
                 return;
         }
         packed.dropped = dropped * (1.0 + 0x1p-20);
@@ -181,7 +181,7 @@ void packAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, std::
         const OrbitalModel::Atom& atom = model.atoms[static_cast<std::size_t>(atomIndices[k])];
         const auto positive = [](float v) { return std::isfinite(v) && v > 0.0f; };
         const auto finite = [](double v) { return std::isfinite(v); };
-        if (atom.kind == AtomKind::General || !positive(atom.zetaS) ||
+        if (atom.kind == AtomKind::General || atom.kind == AtomKind::Gaussian || !positive(atom.zetaS) ||
             !finite(atom.x) || !finite(atom.y) || !finite(atom.z) ||
             !finite(static_cast<double>(atom.coefS) * atom.normS))
             return;

@@ -29,7 +29,8 @@ class OrbitalModel;
 //
 // The atoms of a region are packed once (packAtoms), four to a group, and
 // every estimate works on four atoms at a time. Only the two classic atom
-// kinds are packed; a region with any other atom, or with a number the
+// kinds are packed; a region with any other atom (a model with Gaussian
+// shells or sampled values packs as unusable whole), or with a number the
 // estimate cannot handle (an exponent that is not positive and finite, a
 // cutoff that is not finite), packs as unusable and every estimate says so.
 //

@@ -33,6 +33,8 @@ void packLaneAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, s
     packed.groups = static_cast<std::uint32_t>((count + lanes - 1) / lanes);
     packed.lanes.assign(packed.groups * fields * lanes, 0.0);
     packed.withP.assign(packed.groups * lanes, 0);
+    if (model.sampled || !model.gaussianShells.empty())
+        return;
     for (std::size_t slot = 0; slot < packed.groups * lanes; ++slot) {
         double* record = packed.lanes.data() + (slot / lanes) * fields * lanes;
         const std::size_t lane = slot % lanes;
@@ -41,7 +43,7 @@ void packLaneAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, s
             continue;
         }
         const OrbitalModel::Atom& atom = model.atoms[static_cast<std::size_t>(atomIndices[slot])];
-        if (atom.kind == AtomKind::General)
+        if (atom.kind == AtomKind::General || atom.kind == AtomKind::Gaussian)
             return;
         const bool withP = atom.kind == AtomKind::ClassicSP;
         packed.withP[slot] = withP ? 1 : 0;

@@ -24,7 +24,8 @@ class OrbitalModel;
 // Elsewhere lanesAvailable() is false and callers evaluate as before.
 //
 // The two classic atom kinds are packed (in the given order, four to a
-// group); a list with any General atom packs as unusable.
+// group); a list with any General or Gaussian atom, or a model with
+// sampled values, packs as unusable.
 struct LaneAtoms {
     bool usable = false;
     std::vector<double> lanes;

@@ -1,6 +1,12 @@
 #include "orbital/OrbitalModel.h"
 
+#include "orbital/GaussianShells.h"
+#include "orbital/SampledGrid.h"
+
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 namespace orbiscribe {
 
@@ -24,12 +30,116 @@ void OrbitalModel::setScale(float scale)
         shell.zeta /= scale;
         shell.norm /= std::pow(static_cast<double>(scale), shell.principalQuantumNumber - 1);
     }
+    // exp(-alpha r^2) with r in grid units: alpha / scale^2; x^l: the
+    // coefficient per length^l over scale^l.
+    const double s = scale;
+    for (GaussianShell& shell : gaussianShells) {
+        const double power = std::pow(s, shell.angularMomentum);
+        for (std::uint32_t k = 0; k < shell.primitiveCount; ++k) {
+            if (std::size_t{shell.firstPrimitive} + k >= gaussianPrimitives.size())
+                break;
+            GaussianPrimitive& primitive = gaussianPrimitives[shell.firstPrimitive + k];
+            primitive.exponent /= s * s;
+            primitive.coefficient /= power;
+        }
+        shell.reachSquared *= s * s;
+    }
 }
 
 void OrbitalModel::setCutoff(float cutoffAngstrom)
 {
     const float cutoffGridUnits = static_cast<float>(static_cast<double>(cutoffAngstrom) * gridScale);
     cutoffSquared = static_cast<float>(static_cast<double>(cutoffGridUnits) * cutoffGridUnits);
+    if (!gaussianShells.empty() || sampled)
+        updateGaussianReach();
+}
+
+namespace {
+
+// An upper bound of |sum_k c_k r^l exp(-alpha_k r^2)| times `angular` at r.
+double shellEnvelope(const OrbitalModel& model, const OrbitalModel::GaussianShell& shell, double angular, double r)
+{
+    double sum = 0.0;
+    const double rl = std::pow(r, shell.angularMomentum);
+    for (std::uint32_t k = 0; k < shell.primitiveCount; ++k) {
+        const OrbitalModel::GaussianPrimitive& primitive = model.gaussianPrimitives[shell.firstPrimitive + k];
+        sum += std::fabs(primitive.coefficient) * std::exp(-primitive.exponent * r * r);
+    }
+    return angular * rl * sum;
+}
+
+} // namespace
+
+// The reach of a shell: beyond it, |shell| <= A r^l sum_k |c_k| exp(-alpha_k r^2)
+// with A the sum of its monomials' |coefficients| (each monomial is at most
+// r^l in magnitude) stays below the precision. Each term falls for r above
+// sqrt(l / (2 alpha_k)), so beyond the largest of those points the envelope
+// falls and the first r found where it is below the precision is a reach.
+void OrbitalModel::updateGaussianReach()
+{
+    double largest = 0.0;
+    for (GaussianShell& shell : gaussianShells) {
+        const int l = shell.angularMomentum;
+        bool valid = l >= 0 && l <= largestGaussianL &&
+                     std::size_t{shell.firstPrimitive} + shell.primitiveCount <= gaussianPrimitives.size() &&
+                     std::size_t{shell.firstCoefficient} + cartesianCount(std::max(l, 0)) <= gaussianCoefficients.size();
+        double angular = 0.0;
+        double peak = 0.0;
+        if (valid) {
+            for (int m = 0; m < cartesianCount(l); ++m)
+                angular += std::fabs(gaussianCoefficients[shell.firstCoefficient + static_cast<std::uint32_t>(m)]);
+            for (std::uint32_t k = 0; k < shell.primitiveCount; ++k) {
+                const double alpha = gaussianPrimitives[shell.firstPrimitive + k].exponent;
+                if (!(alpha > 0.0) || !std::isfinite(alpha) ||
+                    !std::isfinite(gaussianPrimitives[shell.firstPrimitive + k].coefficient))
+                    valid = false;
+                else
+                    peak = std::max(peak, std::sqrt(l / (2.0 * alpha)));
+            }
+            valid = valid && std::isfinite(angular);
+        }
+        if (!valid) {
+            shell.reachSquared = std::numeric_limits<double>::infinity();
+            largest = std::numeric_limits<double>::infinity();
+            continue;
+        }
+        // Nowhere above the precision (each term's largest value added): never counts.
+        double highest = 0.0;
+        for (std::uint32_t k = 0; k < shell.primitiveCount; ++k) {
+            const OrbitalModel::GaussianPrimitive& primitive = gaussianPrimitives[shell.firstPrimitive + k];
+            const double top = l == 0 ? 1.0 : std::pow(l / (2.0 * primitive.exponent * std::numbers::e), 0.5 * l);
+            highest += std::fabs(primitive.coefficient) * top;
+        }
+        if (!(angular * highest >= shellPrecision)) {
+            shell.reachSquared = 0.0;
+            continue;
+        }
+        double low = peak;
+        double high = std::max(2.0 * peak, 1e-6);
+        int doublings = 0;
+        while (shellEnvelope(*this, shell, angular, high) >= shellPrecision && doublings < 200) {
+            low = high;
+            high *= 2.0;
+            ++doublings;
+        }
+        for (int step = 0; step < 60; ++step) {
+            const double middle = 0.5 * (low + high);
+            if (shellEnvelope(*this, shell, angular, middle) >= shellPrecision)
+                low = middle;
+            else
+                high = middle;
+        }
+        shell.reachSquared = high * high;
+        largest = std::max(largest, shell.reachSquared);
+    }
+    // Every shell's reach lies within the cutoff, so that the atoms' test
+    // against the cutoff never leaves out a shell that counts.
+    const double cut = largest * (1.0 + 1e-5) + 1e-30;
+    cutoffSquared = cut < static_cast<double>(std::numeric_limits<float>::max())
+                        ? static_cast<float>(cut)
+                        : std::numeric_limits<float>::infinity();
+    if (gaussianShells.empty())
+        cutoffSquared = 0.0f;
 }
 
 // The rounding points are fixed so that every platform writes the same
@@ -38,6 +148,50 @@ void OrbitalModel::setCutoff(float cutoffAngstrom)
 // and the sum is rounded back to float after every addition. The classic
 // kinds keep the classic model's exact expressions and order of terms.
 namespace {
+
+// The sum of a Gaussian atom's shells at (x, y, z), in double.
+double gaussianAtomValue(const OrbitalModel& model, const OrbitalModel::Atom& atom, float x, float y, float z)
+{
+    const double dx = static_cast<double>(x) - atom.x;
+    const double dy = static_cast<double>(y) - atom.y;
+    const double dz = static_cast<double>(z) - atom.z;
+    const double r2 = dx * dx + dy * dy + dz * dz;
+    double px[largestGaussianL + 1];
+    double py[largestGaussianL + 1];
+    double pz[largestGaussianL + 1];
+    px[0] = py[0] = pz[0] = 1.0;
+    for (int k = 1; k <= largestGaussianL; ++k) {
+        px[k] = px[k - 1] * dx;
+        py[k] = py[k - 1] * dy;
+        pz[k] = pz[k - 1] * dz;
+    }
+    double sum = 0.0;
+    const OrbitalModel::GaussianShell* shell = model.gaussianShells.data() + atom.firstShell;
+    const OrbitalModel::GaussianShell* const end = shell + atom.shellCount;
+    for (; shell != end; ++shell) {
+        if (!(r2 < shell->reachSquared))
+            continue;
+        double radial = 0.0;
+        const OrbitalModel::GaussianPrimitive* primitive = model.gaussianPrimitives.data() + shell->firstPrimitive;
+        for (std::uint32_t k = 0; k < shell->primitiveCount; ++k, ++primitive)
+            radial += primitive->coefficient * std::exp(-primitive->exponent * r2);
+        const double* c = model.gaussianCoefficients.data() + shell->firstCoefficient;
+        double angular = 0.0;
+        const int l = shell->angularMomentum;
+        for (int a = l; a >= 0; --a)
+            for (int b = l - a; b >= 0; --b)
+                angular += *c++ * px[a] * py[b] * pz[l - a - b];
+        sum += radial * angular;
+    }
+    return sum;
+}
+
+// The sampled values at (x, y, z) in grid units.
+double sampledValue(const OrbitalModel& model, float x, float y, float z)
+{
+    const double bohrPerUnit = 1.0 / (static_cast<double>(model.gridScale) * gaussianBohrAngstrom);
+    return model.sampled->valueAt(x * bohrPerUnit, y * bohrPerUnit, z * bohrPerUnit);
+}
 
 // Adds the terms of one atom at (x, y, z) to `value`; nothing when the atom
 // is not within the cutoff.
@@ -58,6 +212,10 @@ inline void addAtomTerms(const OrbitalModel& model, const OrbitalModel::Atom& at
     const float distSquared = static_cast<float>(dxd * dxd + dyd * dyd + dzd * dzd);
     if (!(distSquared < cutoffSquared))
         return;
+    if (atom.kind == AtomKind::Gaussian) {
+        value = static_cast<float>(value + gaussianAtomValue(model, atom, x, y, z));
+        return;
+    }
     const double dist = static_cast<float>(std::sqrt(static_cast<double>(distSquared)));
     switch (atom.kind) {
     case AtomKind::ClassicS: {
@@ -77,6 +235,8 @@ inline void addAtomTerms(const OrbitalModel& model, const OrbitalModel::Atom& at
         value = static_cast<float>(value + static_cast<double>(atom.coefPz) * normP * dzd * expP);
         break;
     }
+    case AtomKind::Gaussian:
+        break;
     case AtomKind::General: {
         const Shell* shell = shells.data() + atom.firstShell;
         const Shell* const end = shell + atom.shellCount;
@@ -119,7 +279,7 @@ inline void addAtomTerms(const OrbitalModel& model, const OrbitalModel::Atom& at
 
 float OrbitalModel::valueAt(float x, float y, float z) const
 {
-    float value = 0.0f;
+    float value = sampled ? static_cast<float>(sampledValue(*this, x, y, z)) : 0.0f;
     for (const Atom& atom : atoms)
         addAtomTerms(*this, atom, x, y, z, value);
     return value;
@@ -128,7 +288,7 @@ float OrbitalModel::valueAt(float x, float y, float z) const
 float OrbitalModel::valueFromAtoms(const std::int32_t* atomIndices, std::size_t count, float x, float y,
                                    float z) const
 {
-    float value = 0.0f;
+    float value = sampled ? static_cast<float>(sampledValue(*this, x, y, z)) : 0.0f;
     for (std::size_t k = 0; k < count; ++k)
         addAtomTerms(*this, atoms[static_cast<std::size_t>(atomIndices[k])], x, y, z, value);
     return value;

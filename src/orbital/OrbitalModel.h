@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,15 +18,25 @@ namespace orbiscribe {
 // file), setScale once, then setCutoff, then any number of valueAt calls.
 // Lengths are Angstrom as built and grid units (Angstrom x scale) after setScale.
 //
-// Three kinds of atom are evaluated:
+// Four kinds of atom are evaluated:
 // - ClassicS and ClassicSP reproduce the classic model bit for bit (its
 //   constants, its rounding points and its order of terms): one 1s-type
 //   function, or a 2s and three 2p functions. A file of H, C, N and O read
 //   in any layout gives the same values, and so the same scene bytes.
 // - General holds any shells (s, p, d) of any principal quantum number.
+// - Gaussian holds contracted Gaussian shells, s to g (GaussianShells.h),
+//   each kept as Cartesian monomials with the orbital's coefficients folded
+//   in. A shell is left out beyond its own reach: the distance beyond which
+//   it adds less than `shellPrecision` (bohr^-3/2) anywhere. The cutoff in
+//   Angstrom is the Slater model's; a model with Gaussian atoms takes the
+//   largest reach of its shells as its cutoff instead.
+// A model may also hold sampled values (a cube file's, SampledGrid.h): they
+// are added wherever the point lies within the sampled volume.
+class SampledGrid;
+
 class OrbitalModel {
 public:
-    enum class AtomKind : std::uint8_t { ClassicS, ClassicSP, General };
+    enum class AtomKind : std::uint8_t { ClassicS, ClassicSP, General, Gaussian };
 
     // One shell of a General atom: the functions of one angular momentum,
     // sharing n and the exponent. Its coefficients sit in `coefficients`
@@ -37,6 +48,25 @@ public:
         float zeta = 0.0f;                // per length unit (Angstrom, then grid units)
         double norm = 0.0;                // radial and angular factor, per length unit^(n - 1)
         std::uint32_t firstCoefficient = 0;
+    };
+
+    // One contracted Gaussian shell of a Gaussian atom: the sum over its
+    // primitives of coefficient exp(-exponent r^2), times the polynomial
+    // sum_m c_m x^a y^b z^c over the canonical monomials of degree l
+    // (GaussianShells.h), whose coefficients sit in `coefficients` from
+    // `firstCoefficient` (the orbital's coefficients already folded in).
+    // Lengths as the model's (Angstrom, then grid units); the primitives'
+    // coefficients carry the units of x^-l so that the value is in bohr^-3/2.
+    struct GaussianShell {
+        std::int32_t angularMomentum = 0; // 0 to 4
+        std::uint32_t firstPrimitive = 0;
+        std::uint32_t primitiveCount = 0;
+        std::uint32_t firstCoefficient = 0;
+        double reachSquared = 0.0; // beyond this squared distance the shell is left out
+    };
+    struct GaussianPrimitive {
+        double exponent = 0.0;    // per length unit squared
+        double coefficient = 0.0; // contraction coefficient with the primitive's norm, per length unit^l
     };
 
     struct Atom {
@@ -54,13 +84,17 @@ public:
         float zetaP = 0.0f;
         float normS = 0.0f;
         float normP = 0.0f;
-        // General: shells[firstShell, firstShell + shellCount).
+        // General: shells[firstShell, firstShell + shellCount); Gaussian:
+        // gaussianShells[firstShell, firstShell + shellCount).
         std::uint32_t firstShell = 0;
         std::uint32_t shellCount = 0;
     };
 
     void setScale(float scale);
     void setCutoff(float cutoffAngstrom);
+    // The reach of every Gaussian shell and the model's cutoff from it, for
+    // the current scale and `shellPrecision`; setCutoff calls it.
+    void updateGaussianReach();
 
     // The orbital's value in bohr^-3/2 at a point in grid units. Allocates nothing.
     float valueAt(float x, float y, float z) const;
@@ -76,6 +110,12 @@ public:
     std::vector<Atom> atoms;
     std::vector<Shell> shells;
     std::vector<float> coefficients;
+    std::vector<GaussianShell> gaussianShells;
+    std::vector<GaussianPrimitive> gaussianPrimitives;
+    std::vector<double> gaussianCoefficients;
+    // Largest value a Gaussian shell may leave out beyond its reach, bohr^-3/2.
+    double shellPrecision = 1e-10;
+    std::shared_ptr<const SampledGrid> sampled;
     float gridScale = 1.0f;
     float cutoffSquared = 12.0f;
 };

@@ -123,6 +123,15 @@ std::vector<double> orbitalShares(const OrbitalModel& molecule)
                     sum += c * c;
                 }
             }
+        } else if (atom.kind == OrbitalModel::AtomKind::Gaussian) {
+            for (std::uint32_t s = atom.firstShell; s < atom.firstShell + atom.shellCount; ++s) {
+                const OrbitalModel::GaussianShell& shell = molecule.gaussianShells[s];
+                const std::uint32_t functions = static_cast<std::uint32_t>((shell.angularMomentum + 1) * (shell.angularMomentum + 2) / 2);
+                for (std::uint32_t f = 0; f < functions; ++f) {
+                    const double c = molecule.gaussianCoefficients[shell.firstCoefficient + f];
+                    sum += c * c;
+                }
+            }
         } else {
             for (const float c : {atom.coefS, atom.coefPx, atom.coefPy, atom.coefPz})
                 sum += static_cast<double>(c) * static_cast<double>(c);

@@ -80,7 +80,7 @@ struct OrbitalField {
     // the float rounding of the evaluation's squared distance.
     bool reachesLine(std::int32_t x, std::int32_t z) const {
         const double reachSquared = static_cast<double>(molecule.cutoffSquared) * (1.0 + 1e-4);
-        if (!(reachSquared < 1e300)) {
+        if (!(reachSquared < 1e300) || molecule.sampled) {
             return true;
         }
         const double xf = static_cast<float>(x);

@@ -86,7 +86,9 @@ TEST(FormatRegistryTest, CapabilitiesOfTheClassicAndTheNewFormats)
 TEST(FormatTablesTest, WindowFiltersAreTheClassicOnes)
 {
     EXPECT_EQ(windowOutputFilter(), "POV-Ray Scene File (*.pov)|*.pov|LScript (*.ls)|*.ls");
-    EXPECT_EQ(windowInputFilter(), "MOPAC output (*.mno)|*.mno|MOPAC 2016+ output (*.out *.aux)|*.out;*.aux");
+    EXPECT_EQ(windowInputFilter(), "MOPAC output (*.mno)|*.mno|MOPAC 2016+ output (*.out *.aux)|*.out;*.aux"
+              "|Molden file (*.molden *.molden.input)|*.molden;*.molden.input"
+              "|Formatted checkpoint (*.fchk *.fch)|*.fchk;*.fch|Cube file (*.cube *.cub)|*.cube;*.cub");
 }
 
 TEST(FormatTablesTest, TextsListEveryFormat)

@@ -276,7 +276,9 @@ private slots:
         QCOMPARE(f.ParametersDialog.fileName, std::filesystem::current_path().string() + "/pm3r.txt");
         QCOMPARE(f.ParametersDialog.filter, std::string("Text (*.txt)|*.txt"));
         QCOMPARE(f.InputDialog.fileName, std::string());
-        QCOMPARE(f.InputDialog.filter, std::string("MOPAC output (*.mno)|*.mno|MOPAC 2016+ output (*.out *.aux)|*.out;*.aux"));
+        QCOMPARE(f.InputDialog.filter, std::string("MOPAC output (*.mno)|*.mno|MOPAC 2016+ output (*.out *.aux)|*.out;*.aux"
+              "|Molden file (*.molden *.molden.input)|*.molden;*.molden.input"
+              "|Formatted checkpoint (*.fchk *.fch)|*.fchk;*.fch|Cube file (*.cube *.cub)|*.cube;*.cub"));
         QCOMPARE(f.InputDialog.filterIndex, 1);
         QCOMPARE(f.OutputDialog.fileName, std::string());
         QCOMPARE(f.OutputDialog.filterIndex, 1);

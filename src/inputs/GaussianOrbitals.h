@@ -1,0 +1,85 @@
+#pragma once
+
+#include "inputs/Spin.h"
+#include "orbital/GaussianShells.h"
+#include "orbital/SampledGrid.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orbiscribe {
+
+// What a Molden file, a formatted checkpoint or a cube file holds for
+// drawing orbitals, as read. Lengths in bohr, energies in hartree, orbital
+// numbers absolute (1 = lowest of its spin set), atoms and shells from 0.
+struct GaussianOrbitals {
+    enum class Source { Molden, FormattedCheckpoint, Cube };
+
+    struct Atom {
+        int atomicNumber = 0;
+        std::string symbol; // "C", "Cl"
+        double x = 0.0;     // bohr
+        double y = 0.0;
+        double z = 0.0;
+    };
+
+    // One contracted shell, its functions in the file's order.
+    struct Shell {
+        int atom = 0;
+        int angularMomentum = 0; // 0 to 4
+        bool spherical = false;
+        std::vector<double> exponents;    // per bohr^2
+        std::vector<double> coefficients; // as the file gives them
+    };
+
+    struct Orbital {
+        std::optional<double> energyHartree;
+        std::optional<double> occupation;
+        std::string symmetry;
+        std::vector<double> coefficients; // one per basis function, 0 where the file lists none
+    };
+
+    // One spin set (or the only set of a restricted run), by ascending number.
+    struct OrbitalSet {
+        std::vector<Orbital> orbitals;
+        std::optional<int> homo; // from the occupations or the electron count
+    };
+
+    // One cube file: its samples, one volume per orbital listed.
+    struct Volume {
+        std::vector<int> orbitalNumbers; // empty: a single field without numbers, drawn as orbital 1
+        std::vector<std::shared_ptr<const SampledGrid>> grids;
+    };
+
+    Source source = Source::Molden;
+    std::string title;
+    std::vector<Atom> atoms;
+    std::vector<Shell> shells;
+    int basisSize = 0;
+    CartesianOrder cartesianOrder = CartesianOrder::Molden;
+    CartesianNormalisation cartesianNormalisation = CartesianNormalisation::EachFunction;
+    // The contraction coefficients already hold the primitives' factors.
+    bool primitiveNormsIncluded = false;
+    bool unrestricted = false;
+    OrbitalSet alpha;
+    OrbitalSet beta;
+    std::optional<Volume> volume;
+
+    const OrbitalSet& set(Spin spin) const { return unrestricted && spin == Spin::Beta ? beta : alpha; }
+    // The highest orbital number of the spin set (the cube's largest listed number).
+    int lastOrbital(Spin spin) const;
+};
+
+// Decides how the file's coefficients are meant where the files disagree
+// (by the numbers, never by the writer's name): among Cartesian normalisations and
+// whether the contraction coefficients hold the primitives' factors, the
+// reading whose occupied orbitals come out closest to orthonormal.
+void settleNormalisation(GaussianOrbitals& orbitals);
+
+// The basis overlap matrix of the shells as `orbitals` reads them now
+// (row-major, basisSize x basisSize); for tests and for settleNormalisation.
+std::vector<double> basisOverlap(const GaussianOrbitals& orbitals);
+
+} // namespace orbiscribe

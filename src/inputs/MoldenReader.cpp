@@ -1,0 +1,391 @@
+#include "inputs/MoldenReader.h"
+
+#include "inputs/FortranNumbers.h"
+#include "inputs/TextLines.h"
+#include "orbital/AtomicNumbers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numeric>
+#include <optional>
+
+namespace orbiscribe {
+
+namespace {
+
+std::string lowered(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+// "[GTO] (AU)" -> "gto"; empty when the line is no section title.
+std::string sectionName(std::string_view line)
+{
+    const std::string_view text = trimmed(line);
+    if (text.empty() || text[0] != '[')
+        return {};
+    const std::size_t close = text.find(']');
+    if (close == std::string_view::npos)
+        return {};
+    return lowered(trimmed(text.substr(1, close - 1)));
+}
+
+std::string shown(std::string_view line)
+{
+    std::string text(trimmed(line).substr(0, 60));
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+            c = '?';
+    return text;
+}
+
+class MoldenParser {
+public:
+    MoldenParser(std::string_view text, const std::string& fileName) : text_(text), fileName_(fileName) {}
+
+    std::variant<GaussianOrbitals, std::string> read();
+
+private:
+    std::string fault(const LineCursor& at, const std::string& expected) const
+    {
+        if (at.atEnd())
+            return fileName_ + " ends before " + expected + " (line " + std::to_string(at.number() + 1) + ").";
+        return fileName_ + " line " + std::to_string(at.number() + 1) + ": expected " + expected + ", found '" +
+               shown(at.line()) + "'.";
+    }
+    std::optional<std::string> readAtoms(LineCursor line, std::string_view title);
+    std::optional<std::string> readShells(LineCursor line);
+    std::optional<std::string> readOrbitals(LineCursor line);
+
+    std::string_view text_;
+    const std::string& fileName_;
+    GaussianOrbitals result_;
+    bool pureD_ = false;
+    bool pureF_ = false;
+    bool pureG_ = false;
+    struct RawOrbital {
+        GaussianOrbitals::Orbital orbital;
+        bool beta = false;
+    };
+    std::vector<RawOrbital> raw_;
+};
+
+std::optional<std::string> MoldenParser::readAtoms(LineCursor line, std::string_view title)
+{
+    const std::string units = lowered(title.substr(std::min(title.find(']') + 1, title.size())));
+    double toBohr = 0.0;
+    if (units.find("au") != std::string::npos || units.find("bohr") != std::string::npos)
+        toBohr = 1.0;
+    else if (units.find("ang") != std::string::npos)
+        toBohr = 1.0 / gaussianBohrAngstrom;
+    else
+        return fault(line, "'[Atoms] Angs' or '[Atoms] AU'");
+    for (++line; !line.atEnd() && sectionName(line.line()).empty(); ++line) {
+        if (trimmed(line.line()).empty())
+            continue;
+        const std::vector<std::string_view> words = splitWords(line.line());
+        if (words.size() < 6)
+            return fault(line, "an atom: name, number, atomic number, x, y, z");
+        const auto number = parseFortranInteger(words[2]);
+        const auto x = parseFortranReal(words[3]);
+        const auto y = parseFortranReal(words[4]);
+        const auto z = parseFortranReal(words[5]);
+        if (!number || !x || !y || !z || *number < 0 || *number > 118)
+            return fault(line, "an atom: name, number, atomic number (0 to 118), x, y, z");
+        GaussianOrbitals::Atom atom;
+        atom.atomicNumber = static_cast<int>(*number);
+        if (atom.atomicNumber == 0) {
+            // A ghost or a point charge: named by its letters alone.
+            std::string letters;
+            for (char c : words[0])
+                if (std::isalpha(static_cast<unsigned char>(c)) && letters.size() < 2)
+                    letters += c;
+            atom.atomicNumber = atomicNumber(letters);
+            if (atom.atomicNumber == 0 && letters.size() == 2)
+                atom.atomicNumber = atomicNumber(letters.substr(0, 1));
+        }
+        atom.symbol = std::string(elementSymbolOf(atom.atomicNumber));
+        if (atom.symbol.empty())
+            atom.symbol = "X";
+        atom.x = *x * toBohr;
+        atom.y = *y * toBohr;
+        atom.z = *z * toBohr;
+        result_.atoms.push_back(std::move(atom));
+    }
+    if (result_.atoms.empty())
+        return fault(line, "at least one atom under [Atoms]");
+    return std::nullopt;
+}
+
+int shellLetter(std::string_view word)
+{
+    const std::string name = lowered(word);
+    if (name == "s")
+        return 0;
+    if (name == "p")
+        return 1;
+    if (name == "sp")
+        return -1;
+    if (name == "d")
+        return 2;
+    if (name == "f")
+        return 3;
+    if (name == "g")
+        return 4;
+    return -2;
+}
+
+std::optional<std::string> MoldenParser::readShells(LineCursor line)
+{
+    int atom = -1;
+    std::vector<bool> seen(result_.atoms.size(), false);
+    for (++line; !line.atEnd() && sectionName(line.line()).empty(); ++line) {
+        if (trimmed(line.line()).empty())
+            continue;
+        const std::vector<std::string_view> words = splitWords(line.line());
+        if (const auto index = parseFortranInteger(words[0])) {
+            if (words.size() > 2 || (words.size() == 2 && !parseFortranInteger(words[1])))
+                return fault(line, "an atom's number and 0");
+            if (*index < 1 || *index > static_cast<std::int64_t>(result_.atoms.size()))
+                return fault(line, "an atom number from 1 to " + std::to_string(result_.atoms.size()));
+            atom = static_cast<int>(*index - 1);
+            if (seen[static_cast<std::size_t>(atom)])
+                return fault(line, "each atom's shells once");
+            seen[static_cast<std::size_t>(atom)] = true;
+            continue;
+        }
+        const int l = shellLetter(words[0]);
+        if (l == -2)
+            return fault(line, "a shell (s, p, sp, d, f or g, the number of primitives, a scale factor)");
+        if (atom < 0)
+            return fault(line, "an atom's number before its shells");
+        const auto count = words.size() >= 2 ? parseFortranInteger(words[1]) : std::nullopt;
+        if (!count || *count < 1 || *count > 1000 || words.size() > 3)
+            return fault(line, "the number of primitives (1 to 1000) after the shell letter");
+        double scale = 1.0;
+        if (words.size() == 3) {
+            const auto factor = parseFortranReal(words[2]);
+            if (!factor || *factor < 0.0)
+                return fault(line, "a scale factor for the exponents");
+            // Some writers put 0 where the factor goes: it cannot mean zero exponents.
+            if (*factor != 0.0)
+                scale = *factor * *factor;
+        }
+        GaussianOrbitals::Shell shell;
+        shell.atom = atom;
+        shell.angularMomentum = l < 0 ? 0 : l;
+        GaussianOrbitals::Shell pShell = shell;
+        pShell.angularMomentum = 1;
+        for (std::int64_t k = 0; k < *count; ++k) {
+            ++line;
+            const std::vector<std::string_view> values = line.atEnd() ? std::vector<std::string_view>() : splitWords(line.line());
+            const std::size_t wanted = l < 0 ? 3 : 2;
+            double numbers[3] = {0.0, 0.0, 0.0};
+            bool ok = values.size() == wanted;
+            for (std::size_t w = 0; ok && w < wanted; ++w) {
+                const auto number = parseFortranReal(values[w]);
+                ok = number.has_value();
+                numbers[w] = number.value_or(0.0);
+            }
+            const double alpha = numbers[0] * scale;
+            if (!ok || !(alpha > 0.0) || !std::isfinite(alpha))
+                return fault(line, std::string("primitive ") + std::to_string(k + 1) + " of " + std::to_string(*count) +
+                                       ": a positive exponent and " + (l < 0 ? "two coefficients" : "a coefficient"));
+            shell.exponents.push_back(alpha);
+            shell.coefficients.push_back(numbers[1]);
+            if (l < 0) {
+                pShell.exponents.push_back(alpha);
+                pShell.coefficients.push_back(numbers[2]);
+            }
+        }
+        result_.shells.push_back(std::move(shell));
+        if (l < 0)
+            result_.shells.push_back(std::move(pShell));
+    }
+    if (result_.shells.empty())
+        return fault(line, "shells under [GTO]");
+    return std::nullopt;
+}
+
+std::optional<std::string> MoldenParser::readOrbitals(LineCursor line)
+{
+    const std::size_t basis = static_cast<std::size_t>(result_.basisSize);
+    RawOrbital current;
+    bool inCoefficients = false;
+    bool started = false;
+    const auto finish = [&] {
+        if (started)
+            raw_.push_back(std::move(current));
+        if (raw_.size() > 2 * basis)
+            return false;
+        current = RawOrbital();
+        current.orbital.coefficients.assign(basis, 0.0);
+        started = true;
+        inCoefficients = false;
+        return true;
+    };
+    for (++line; !line.atEnd() && sectionName(line.line()).empty(); ++line) {
+        const std::string_view content = trimmed(line.line());
+        if (content.empty())
+            continue;
+        const std::size_t equals = content.find('=');
+        if (equals != std::string_view::npos) {
+            const std::string key = lowered(trimmed(content.substr(0, equals)));
+            const std::string_view value = trimmed(content.substr(equals + 1));
+            if ((!started || inCoefficients) && !finish())
+                return fault(line, "at most " + std::to_string(basis) + " orbitals of each spin (the basis functions)");
+            if (key == "sym") {
+                current.orbital.symmetry = std::string(value.substr(0, 20));
+            } else if (key == "ene") {
+                const auto energy = parseFortranReal(value);
+                if (!energy)
+                    return fault(line, "an energy in hartree after Ene=");
+                current.orbital.energyHartree = *energy;
+            } else if (key == "spin") {
+                const std::string spin = lowered(value);
+                if (spin != "alpha" && spin != "beta")
+                    return fault(line, "Spin= Alpha or Spin= Beta");
+                current.beta = spin == "beta";
+            } else if (key == "occup") {
+                const auto occupation = parseFortranReal(value);
+                if (!occupation || *occupation < 0.0)
+                    return fault(line, "an occupation of 0 or more after Occup=");
+                current.orbital.occupation = *occupation;
+            }
+            continue;
+        }
+        const std::vector<std::string_view> words = splitWords(content);
+        const auto index = words.size() == 2 ? parseFortranInteger(words[0]) : std::nullopt;
+        const auto value = words.size() == 2 ? parseFortranReal(words[1]) : std::nullopt;
+        if (!index || !value)
+            return fault(line, "a basis function's number and its coefficient, or a key such as Ene=");
+        if (*index < 1 || static_cast<std::uint64_t>(*index) > basis)
+            return fault(line, "a basis function's number from 1 to " + std::to_string(basis));
+        if (!started)
+            finish();
+        current.orbital.coefficients[static_cast<std::size_t>(*index - 1)] = *value;
+        inCoefficients = true;
+    }
+    if (started && inCoefficients)
+        raw_.push_back(std::move(current));
+    else if (started)
+        return fault(line, "the coefficients of the last orbital");
+    if (raw_.empty())
+        return fault(line, "orbitals under [MO]");
+    return std::nullopt;
+}
+
+void numberSet(GaussianOrbitals::OrbitalSet& set)
+{
+    auto& orbitals = set.orbitals;
+    const bool energies = std::all_of(orbitals.begin(), orbitals.end(),
+                                      [](const GaussianOrbitals::Orbital& o) { return o.energyHartree.has_value(); });
+    if (energies)
+        std::stable_sort(orbitals.begin(), orbitals.end(), [](const auto& a, const auto& b) {
+            return *a.energyHartree < *b.energyHartree;
+        });
+    for (std::size_t k = 0; k < orbitals.size(); ++k)
+        if (orbitals[k].occupation && *orbitals[k].occupation >= 0.5)
+            set.homo = static_cast<int>(k + 1);
+}
+
+std::variant<GaussianOrbitals, std::string> MoldenParser::read()
+{
+    result_.source = GaussianOrbitals::Source::Molden;
+    std::optional<LineCursor> atoms;
+    std::optional<LineCursor> gto;
+    std::optional<LineCursor> mo;
+    std::optional<LineCursor> title;
+    LineCursor line(text_);
+    while (!line.atEnd() && trimmed(line.line()).empty())
+        ++line;
+    if (line.atEnd() || sectionName(line.line()) != "molden format")
+        return fault(line, "[Molden Format] on the first line");
+    for (; !line.atEnd(); ++line) {
+        const std::string name = sectionName(line.line());
+        if (name.empty())
+            continue;
+        if (name == "sto")
+            return fileName_ + " line " + std::to_string(line.number() + 1) +
+                   ": the orbitals are given in Slater functions ([STO]); only Gaussian ones ([GTO]) are read.";
+        std::optional<LineCursor>* slot = name == "atoms" ? &atoms : name == "gto" ? &gto : name == "mo" ? &mo
+                                          : name == "title" ? &title : nullptr;
+        if (slot) {
+            if (*slot)
+                return fault(line, "one [" + name + "] section only");
+            *slot = line;
+        }
+        if (name == "5d" || name == "5d7f") {
+            pureD_ = pureF_ = true;
+        } else if (name == "5d10f") {
+            pureD_ = true;
+        } else if (name == "7f") {
+            pureF_ = true;
+        } else if (name == "9g") {
+            pureG_ = true;
+        } else if (name == "5d7f9g" || name == "5d9g") {
+            pureD_ = pureF_ = pureG_ = true;
+        }
+    }
+    if (!atoms)
+        return fileName_ + ": no [Atoms] section (expected '[Atoms] Angs' or '[Atoms] AU' with the atoms).";
+    if (!gto)
+        return fileName_ + ": no [GTO] section (expected the Gaussian basis set of every atom).";
+    if (!mo)
+        return fileName_ + ": no [MO] section (expected the orbitals' coefficients).";
+    if (title) {
+        LineCursor next = *title;
+        ++next;
+        if (!next.atEnd() && sectionName(next.line()).empty())
+            result_.title = std::string(trimmed(next.line()).substr(0, 200));
+    }
+    if (auto error = readAtoms(*atoms, trimmed(atoms->line())))
+        return *error;
+    if (auto error = readShells(*gto))
+        return *error;
+    int basis = 0;
+    for (GaussianOrbitals::Shell& shell : result_.shells) {
+        const int l = shell.angularMomentum;
+        shell.spherical = (l == 2 && pureD_) || (l == 3 && pureF_) || (l == 4 && pureG_);
+        basis += shell.spherical ? 2 * l + 1 : cartesianCount(l);
+    }
+    result_.basisSize = basis;
+    if (auto error = readOrbitals(*mo))
+        return *error;
+    for (RawOrbital& orbital : raw_) {
+        result_.unrestricted = result_.unrestricted || orbital.beta;
+        (orbital.beta ? result_.beta : result_.alpha).orbitals.push_back(std::move(orbital.orbital));
+    }
+    if (result_.unrestricted && result_.alpha.orbitals.empty())
+        return fileName_ + ": the [MO] section lists beta orbitals but no alpha ones.";
+    numberSet(result_.alpha);
+    numberSet(result_.beta);
+    result_.cartesianOrder = CartesianOrder::Molden;
+    result_.cartesianNormalisation = CartesianNormalisation::EachFunction;
+    settleNormalisation(result_);
+    return std::move(result_);
+}
+
+} // namespace
+
+bool looksLikeMolden(std::string_view text)
+{
+    for (LineCursor line(text); !line.atEnd(); ++line) {
+        if (trimmed(line.line()).empty())
+            continue;
+        return sectionName(line.line()) == "molden format";
+    }
+    return false;
+}
+
+std::variant<GaussianOrbitals, std::string> readMolden(std::string_view text, const std::string& fileName)
+{
+    MoldenParser parser(text, fileName);
+    return parser.read();
+}
+
+} // namespace orbiscribe

@@ -1,0 +1,104 @@
+// Whole runs from the files quantum chemistry programs write (the fixtures of
+// scripts/make-gto-fixtures.sh): a Psi4 cube straight to a picture, and
+// Molden and formatted checkpoint files to every kind of output.
+#include "CliTestSupport.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace orbiscribe {
+namespace {
+
+using namespace cli_testing;
+
+class GaussianInputRun : public CliTest {};
+
+const std::string gtoDir = dataDir + "/gto";
+
+struct LobePixels {
+    int width = 0;
+    int reddish = 0;  // the positive lobe's colour
+    int bluish = 0;   // the negative lobe's
+};
+
+LobePixels lobePixelsOf(const std::string& png)
+{
+    LobePixels pixels;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(image);
+        pixels.width = cairo_image_surface_get_width(image);
+        const int height = cairo_image_surface_get_height(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < pixels.width; ++x) {
+                const auto pixel = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+                const int r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+                pixels.reddish += r > g + 60 && r > b + 60;
+                pixels.bluish += b > r + 60 && b > g + 60;
+            }
+    }
+    cairo_surface_destroy(image);
+    return pixels;
+}
+
+TEST_F(GaussianInputRun, APsi4CubeRendersAsAPictureDirectly)
+{
+    // Water's HOMO (orbital 5), a p-type lone pair: both lobes show.
+    const std::string cube = gtoDir + "/psi4/water-tz-pure/Psi_a_5_5-A.cube";
+    const std::string picture = path("homo.png");
+    const Transcript t = run({cube, "--mo", "5", "-o", picture, "--size", "160x120", "-q"});
+    ASSERT_EQ(t.exitCode, 0) << t.err;
+    const LobePixels pixels = lobePixelsOf(picture);
+    EXPECT_EQ(pixels.width, 160);
+    EXPECT_GT(pixels.reddish, 200);
+    EXPECT_GT(pixels.bluish, 200);
+
+    // A cube of one orbital needs no --mo: that orbital is the one to draw.
+    const Transcript plain = run({cube, "-o", path("plain.png"), "--size", "160x120", "-q"});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+}
+
+TEST_F(GaussianInputRun, OrbitalFilesConvertToEveryOutput)
+{
+    struct Case {
+        const char* input;
+        std::vector<std::string> options;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"psi4/water-tz-pure/water-tz-pure.molden", {"--mo", "homo"}, "water.pov"},
+        {"psi4/water-tz-pure/water-tz-pure.molden", {"--mo", "homo", "--structure"}, "water.glb"},
+        {"psi4/hf-qz-cart/hf-qz-cart.fchk", {"--mo", "lumo"}, "hf.ls"},
+        {"psi4/hf-qz-cart/hf-qz-cart.fchk", {"--mo", "homo"}, "hf.obj"},
+        {"psi4/oh-tz-uhf/oh-tz-uhf.fchk", {"--mo", "homo", "--spin", "beta"}, "oh.ply"},
+        {"xtb/molden.input", {"--mo", "homo"}, "ch3sh.cube"},
+        {"nwchem/oh.molden", {"--mo", "lumo", "--spin", "beta", "--surface", "smooth"}, "oh.pov"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
+        std::vector<std::string> arguments{gtoDir + "/" + c.input, "-o", path(c.output), "-q"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Transcript t = run(arguments);
+        ASSERT_EQ(t.exitCode, 0) << t.err;
+        EXPECT_GT(fs::file_size(path(c.output)), 1000u);
+    }
+    // The .glb is binary glTF 2; POV-Ray parses and renders both scenes.
+    EXPECT_EQ(readFile(path("water.glb")).substr(0, 4), "glTF");
+    if (std::system("command -v povray >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "povray is not installed";
+    for (const char* scene : {"water.pov", "oh.pov"}) {
+        const std::string command = "cd '" + dir.string() + "' && povray +I" + scene +
+                                    " +Oscene.png +W32 +H24 -D -V +FN >povray.log 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << scene << ": " << readFile(dir / "povray.log");
+    }
+}
+
+} // namespace
+} // namespace orbiscribe

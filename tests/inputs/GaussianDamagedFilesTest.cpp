@@ -1,0 +1,154 @@
+#include "inputs/CubeReader.h"
+#include "inputs/FchkReader.h"
+#include "inputs/GaussianOrbitalModel.h"
+#include "inputs/MoldenReader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace orbiscribe {
+namespace {
+
+using Reader = std::variant<GaussianOrbitals, std::string> (*)(std::string_view, const std::string&);
+
+std::string seed(const std::string& name)
+{
+    std::ifstream in(std::string(ORBISCRIBE_TEST_DATA) + "/../../fuzz/corpus/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start + 1));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Whatever a reader accepts builds a model for every orbital it holds.
+void expectUsable(const std::variant<GaussianOrbitals, std::string>& result, const std::string& what)
+{
+    const GaussianOrbitals* file = std::get_if<GaussianOrbitals>(&result);
+    if (!file) {
+        EXPECT_FALSE(std::get<std::string>(result).empty()) << what;
+        return;
+    }
+    for (int mo = 1; mo <= file->lastOrbital(Spin::Alpha); ++mo) {
+        auto model = buildGaussianModel(*file, "f", mo, Spin::Alpha);
+        if (auto* built = std::get_if<OrbitalModel>(&model)) {
+            built->setScale(3.0f);
+            built->setCutoff(3.5f);
+            (void)built->valueAt(0.5f, 0.25f, -1.0f);
+        }
+    }
+}
+
+struct Whole {
+    const char* seedName;
+    Reader read;
+    // Cuts at or after this many lines may still hold a readable file (a
+    // Molden file's orbitals are listed sparsely).
+    std::size_t lastCutRefused;
+};
+
+TEST(GaussianDamagedFilesTest, CutAtAnyLine)
+{
+    const Whole wholes[] = {
+        {"molden/heh-5d.molden", readMolden, 28},
+        {"fchk/h-sp-d.fchk", readFchk, 32}, // the beta set is optional
+        {"cube/two-orbitals.cube", readCube, 12},
+    };
+    for (const Whole& whole : wholes) {
+        const std::vector<std::string> lines = linesOf(seed(whole.seedName));
+        ASSERT_TRUE(std::holds_alternative<GaussianOrbitals>(whole.read(seed(whole.seedName), "whole")));
+        for (std::size_t cut = 0; cut < lines.size(); ++cut) {
+            std::string text;
+            for (std::size_t k = 0; k < cut; ++k)
+                text += lines[k];
+            const std::string what = std::string(whole.seedName) + " cut after line " + std::to_string(cut);
+            const auto result = whole.read(text, "cut.file");
+            if (cut < whole.lastCutRefused && cut < lines.size()) {
+                ASSERT_TRUE(std::holds_alternative<std::string>(result)) << what;
+                EXPECT_NE(std::get<std::string>(result).find("cut.file"), std::string::npos) << what;
+            }
+            expectUsable(result, what);
+        }
+    }
+}
+
+// One line of a good file replaced: the message names the line and what was expected.
+TEST(GaussianDamagedFilesTest, DamagedLinesAreNamed)
+{
+    struct Case {
+        const char* seedName;
+        Reader read;
+        std::string find;
+        std::string replace;
+        std::string message; // a part of it
+    };
+    const std::vector<Case> cases = {
+        {"molden/heh-5d.molden", readMolden, "[Atoms] Angs", "[Atoms] furlongs", "line 5: expected '[Atoms] Angs'"},
+        {"molden/heh-5d.molden", readMolden, "H   2  1   0.000000", "H   2  1   zero", "line 7: expected an atom"},
+        {"molden/heh-5d.molden", readMolden, " s    3 1.00", " s    4 1.00", "primitive 4 of 4"},
+        {"molden/heh-5d.molden", readMolden, " d    1 1.00", " h    1 1.00", "expected a shell"},
+        {"molden/heh-5d.molden", readMolden, "  2 0", "  3 0", "atom number from 1 to 2"},
+        {"molden/heh-5d.molden", readMolden, "      0.8          1.0", "      -0.8          1.0", "positive exponent"},
+        {"molden/heh-5d.molden", readMolden, "  10  -0.2", "  11  -0.2", "from 1 to 10"},
+        {"molden/heh-5d.molden", readMolden, " Ene=     -1.5", " Ene=     low", "an energy in hartree"},
+        {"molden/heh-5d.molden", readMolden, " Spin= Alpha\n Occup=    2.0", " Spin= Up\n Occup=    2.0", "Spin= Alpha"},
+        {"molden/heh-5d.molden", readMolden, "   7   0.9", "   7   0.9x", "a basis function's number"},
+        {"molden/heh-5d.molden", readMolden, "[GTO]", "[STO]", "Slater functions"},
+        {"molden/heh-5d.molden", readMolden, "[GTO]", "[GTOs]", "no [GTO] section"},
+        {"molden/heh-5d.molden", readMolden, "[MO]", "[MOs]", "no [MO] section"},
+        {"molden/heh-5d.molden", readMolden, "[Molden Format]", "[Molden]", "line 1: expected [Molden Format]"},
+        {"fchk/h-sp-d.fchk", readFchk, "Shell types                                I   N=           2",
+         "Shell types                                I   N=           3", "3 numbers of 'Shell types'"},
+        {"fchk/h-sp-d.fchk", readFchk, "          -1          -2", "          -1          -5", "shell types from -4 to 4"},
+        {"fchk/h-sp-d.fchk", readFchk, "           2           1\nShell to", "           2           2\nShell to",
+         "primitive counts"},
+        {"fchk/h-sp-d.fchk", readFchk, "Number of basis functions                  I                9",
+         "Number of basis functions                  I                10", "9 basis functions"},
+        {"fchk/h-sp-d.fchk", readFchk, "  1.30000000E+00", "  1.3000000QE+00", "numbers of 'Primitive exponents'"},
+        {"fchk/h-sp-d.fchk", readFchk, "P(S=P) Contraction coefficients", "Q(S=P) Contraction coefficients",
+         "no entry 'P(S=P) Contraction coefficients'"},
+        {"fchk/h-sp-d.fchk", readFchk, "Alpha MO coefficients                      R   N=          18",
+         "Alpha MO coefficients                      R   N=          17", "no more than 17 numbers of 'Alpha MO coefficients'"},
+        {"fchk/h-sp-d.fchk", readFchk, "Alpha Orbital Energies                     R   N=           2\n -5.00000000E-01  2.00000000E-01",
+         "Alpha Orbital Energies                     R   N=           1\n -5.00000000E-01", "2 orbital energies"},
+        {"fchk/h-sp-d.fchk", readFchk, "Atomic numbers", "Atomic numerals", "no entry 'Atomic numbers'"},
+        {"cube/two-orbitals.cube", readCube, "    2    3    7", "    2    3", "line 10: expected the number of orbitals"},
+        {"cube/two-orbitals.cube", readCube, "  7.0 -7.0", "  7.0 -seven", "line 12: expected values"},
+        {"cube/two-orbitals.cube", readCube, "    3    0.000000    0.000000    0.500000",
+         "    1    0.000000    0.000000    0.500000", "line 6: expected 2 to 100000 points"},
+        {"cube/two-orbitals.cube", readCube, "    2    0.500000    1.000000    0.000000",
+         "    2    1.000000    0.000000    0.000000", "do not span space"},
+        {"cube/two-orbitals.cube", readCube, "    1    1.0   0.000000", "    1    1.0   one", "atom 2 of 2"},
+        {"cube/two-orbitals.cube", readCube, " 12.0 -12.0", " 12.0 -12.0 13.0", "the end of the file after 24 values"},
+        {"cube/two-orbitals.cube", readCube, "    0.000000    0.000000    0.000000\n   -2    1.0",
+         "    0.000000    0.000000    0.000000    3\n   -2    1.0", "one value per point"},
+    };
+    for (const Case& c : cases) {
+        std::string text = seed(c.seedName);
+        const std::size_t at = text.find(c.find);
+        ASSERT_NE(at, std::string::npos) << c.find;
+        text.replace(at, c.find.size(), c.replace);
+        const auto result = c.read(text, "bad.file");
+        ASSERT_TRUE(std::holds_alternative<std::string>(result)) << c.replace;
+        const std::string& message = std::get<std::string>(result);
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_NE(message.find("bad.file"), std::string::npos) << message;
+    }
+}
+
+} // namespace
+} // namespace orbiscribe
