@@ -1,5 +1,6 @@
 #include "gui/ViewerWindow.h"
 
+#include "inputs/InputFormat.h"
 #include "outputs/OutputFormat.h"
 #include "viewer/ThresholdScale.h"
 
@@ -189,7 +190,7 @@ void ViewerWindow::buildActions()
         addAction(action);
         return action;
     };
-    openAction = make(QStringLiteral("&Open..."), QKeySequence::Open, QStringLiteral("Open a MOPAC output"));
+    openAction = make(QStringLiteral("&Open..."), QKeySequence::Open, QStringLiteral("Open an orbital file"));
     savePictureAction = make(QStringLiteral("Save &Picture..."), QKeySequence(QStringLiteral("Ctrl+S")),
                              QStringLiteral("Render the orbital with POV-Ray from this view"));
     exportAction = make(QStringLiteral("&Export..."), QKeySequence(QStringLiteral("Ctrl+E")),
@@ -230,7 +231,7 @@ void ViewerWindow::buildActions()
             openClassicForm(fileName_);
     });
     connect(quitAction, &QAction::triggered, this, [this] { close(); });
-    statusBar()->showMessage(QStringLiteral("Open a MOPAC output (Ctrl+O) or drop one here"));
+    statusBar()->showMessage(QStringLiteral("Open an orbital file (Ctrl+O) or drop one here"));
 }
 
 void ViewerWindow::showProblem(const QString& message)
@@ -252,7 +253,7 @@ bool ViewerWindow::openFile(const QString& path)
     OrbitalTable table = listOrbitals(*document);
     if (problem.empty() && table.entries.empty())
         problem = path.toStdString() + " holds no orbital to show (a MOPAC output with its eigenvectors printed: "
-                                       "VECTORS, or AUX(MOS=99999)).";
+                                       "VECTORS, or AUX(MOS=99999); a Molden file, a formatted checkpoint or a cube).";
     if (!problem.empty()) {
         showProblem(QString::fromStdString(problem));
         return false;
@@ -383,9 +384,16 @@ void ViewerWindow::chooseColour(bool positive)
 
 void ViewerWindow::openDialog()
 {
+    // Every ending the input registry reads.
+    QString patterns;
+    for (const InputFormat& format : inputFormats()) {
+        for (const std::string_view ending : format.endings)
+            patterns += (patterns.isEmpty() ? QStringLiteral("*") : QStringLiteral(" *")) +
+                        QString::fromUtf8(ending.data(), static_cast<int>(ending.size()));
+    }
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open a MOPAC output"), QFileInfo(fileName_).path(),
-        QStringLiteral("MOPAC output (*.mno *.out *.aux);;All files (*)"));
+        this, QStringLiteral("Open an orbital file"), QFileInfo(fileName_).path(),
+        QStringLiteral("Orbital files (") + patterns + QStringLiteral(");;All files (*)"));
     if (!path.isEmpty())
         openFile(path);
 }

@@ -1,6 +1,7 @@
 #include "viewer/OrbitalTable.h"
 
 #include "inputs/OrbitalFacts.h"
+#include "orbital/GaussianShells.h"
 
 #include <algorithm>
 #include <charconv>
@@ -112,11 +113,54 @@ void addClassic(OrbitalTable& table, const InputDocument& document)
     table.entries = std::move(found);
 }
 
+// A Molden file or formatted checkpoint: every orbital of each set, from 1;
+// a cube: the orbitals it samples (or its one field, as orbital 1).
+void addGaussian(OrbitalTable& table, const GaussianOrbitals& file)
+{
+    if (file.volume) {
+        std::vector<int> numbers = file.volume->orbitalNumbers;
+        if (numbers.empty())
+            numbers.push_back(1);
+        for (int number : numbers) {
+            OrbitalEntry entry;
+            entry.number = number;
+            table.entries.push_back(std::move(entry));
+        }
+        return;
+    }
+    const auto addSet = [&table, &file](Spin spin) {
+        const GaussianOrbitals::OrbitalSet& set = file.set(spin);
+        for (std::size_t index = 0; index < set.orbitals.size(); ++index) {
+            const GaussianOrbitals::Orbital& orbital = set.orbitals[index];
+            OrbitalEntry entry;
+            entry.number = static_cast<int>(index) + 1;
+            entry.spin = spin;
+            entry.unrestricted = file.unrestricted;
+            if (set.homo)
+                entry.label = frontierLabel(entry.number, *set.homo);
+            if (orbital.energyHartree)
+                entry.energyEv = *orbital.energyHartree * hartreeEv;
+            if (orbital.occupation)
+                entry.occupation = orbital.occupation;
+            else if (set.homo)
+                entry.occupation = entry.number <= *set.homo ? (file.unrestricted ? 1.0 : 2.0) : 0.0;
+            table.entries.push_back(std::move(entry));
+        }
+    };
+    addSet(Spin::Alpha);
+    if (file.unrestricted)
+        addSet(Spin::Beta);
+}
+
 } // namespace
 
 OrbitalTable listOrbitals(const InputDocument& document)
 {
     OrbitalTable table;
+    if (document.gaussian) {
+        addGaussian(table, *document.gaussian);
+        return table;
+    }
     if (document.modern) {
         const MopacOrbitals& orbitals = *document.modern;
         addSet(table, orbitals.alpha, Spin::Alpha, orbitals.unrestricted);

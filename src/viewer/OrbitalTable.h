@@ -20,7 +20,8 @@ struct OrbitalEntry {
 };
 
 // Every orbital the file holds (the ones printed, for a file that prints a
-// window of them), alpha before beta, each set from the lowest.
+// window of them; the ones sampled, for a cube), alpha before beta, each set
+// from the lowest.
 struct OrbitalTable {
     std::vector<OrbitalEntry> entries;
 

@@ -159,9 +159,9 @@ std::string saveSheetFromView(const InputDocument& document, const ParameterChoi
         pictures.push_back(sheetEntry(entry, picturePath));
     }
     if (message.empty()) {
-        std::string title = document.modern && !document.modern->title.empty()
-                                ? document.modern->title
-                                : fs::path(document.displayName()).filename().string();
+        std::string title = document.title();
+        if (title.empty())
+            title = fs::path(document.displayName()).filename().string();
         message = composeOrbitalSheet(path, title, pictures);
     }
     fs::remove_all(scratch, error);

@@ -280,6 +280,7 @@ private slots:
         QTest::newRow("benzene") << QStringLiteral("benzene.mno");
         QTest::newRow("glycine") << QStringLiteral("glycine.mno");
         QTest::newRow("pyridine-pm7") << QStringLiteral("../../examples/pyridine-pm7.out");
+        QTest::newRow("water-molden") << QStringLiteral("gto/psi4/water-tz-pure/water-tz-pure.molden");
     }
 
     void savedPictureMatchesTheView()

@@ -47,6 +47,29 @@ TEST(OrbitalTable, UnrestrictedFileListsBothSpinSets)
     EXPECT_EQ(table.homoRow(), alphaHomo);
 }
 
+TEST(OrbitalTable, GaussianTypeFilesListTheirSets)
+{
+    // Psi4's UHF run of OH (facts.txt): 44 basis functions, 5 alpha and 4 beta electrons.
+    constexpr double hartreeInEv = 27.211386245988;
+    for (const char* file : {"gto/psi4/oh-tz-uhf/oh-tz-uhf.molden", "gto/psi4/oh-tz-uhf/oh-tz-uhf.fchk"}) {
+        const OrbitalTable table = listOrbitals(openInputDocument(data(file)));
+        ASSERT_EQ(table.entries.size(), 88u) << file;
+        const int alphaHomo = table.rowOf(5, Spin::Alpha);
+        const int betaHomo = table.rowOf(4, Spin::Beta);
+        ASSERT_GE(alphaHomo, 0) << file;
+        ASSERT_GE(betaHomo, 0) << file;
+        EXPECT_EQ(table.entries[alphaHomo].label, "HOMO") << file;
+        EXPECT_EQ(table.entries[betaHomo].label, "HOMO") << file;
+        EXPECT_NEAR(*table.entries[alphaHomo].energyEv, -0.5556128322 * hartreeInEv, 1e-4) << file;
+        EXPECT_NEAR(*table.gapEv(Spin::Beta), (0.1129391640 + 0.5097115520) * hartreeInEv, 1e-4) << file;
+        EXPECT_DOUBLE_EQ(*table.entries[betaHomo].occupation, 1.0) << file;
+        EXPECT_DOUBLE_EQ(*table.entries[table.rowOf(5, Spin::Beta)].occupation, 0.0) << file;
+    }
+    const OrbitalTable cube = listOrbitals(openInputDocument(data("gto/psi4/oh-tz-uhf/Psi_a_5_5-A.cube")));
+    ASSERT_EQ(cube.entries.size(), 1u);
+    EXPECT_EQ(cube.entries[0].number, 5);
+}
+
 TEST(OrbitalTable, FileWithoutOrbitalsListsNone)
 {
     EXPECT_TRUE(listOrbitals(openInputDocument(data("no-such-file.mno"))).entries.empty());
