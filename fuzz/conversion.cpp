@@ -2,8 +2,9 @@
 // lattice of at most 200000 points: the document, the orbital model, the
 // lattice checks, then one of eight outputs: the classic POV-Ray scene, the
 // LScript, the smooth surface in a framed scene, glTF, OBJ with its
-// materials, PLY, the cube, or the classic lobes in a framed scene with the
-// sheet of pictures captioned from the document. The first byte picks the
+// materials, PLY, the cube, or the classic lobes in a framed scene and a web
+// page with the sheet of pictures captioned from the document, both titled
+// from it. The first byte picks the
 // output (bits 0-2), the scale (bit 3), the structure (bit 4) and the
 // orbital, 1 to 8 (bits 5-7).
 #include "FuzzSupport.h"
@@ -20,6 +21,7 @@
 #include "outputs/OrbitalSheet.h"
 #include "outputs/PlyWriter.h"
 #include "outputs/PovSceneWriter.h"
+#include "outputs/WebPageWriter.h"
 #include "surface/ClassicLobes.h"
 #include "surface/GridBounds.h"
 #include "surface/LatticeLimits.h"
@@ -121,9 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         writeCube(scene, *model, bounds, settings.scale, description, noProgress);
         break;
     case Output::Sheet: {
-        writeFramedScene(scene, *model, extractClassicLobes(*model, settings, bounds, noProgress, nullptr), settings);
+        const OrbitalSurface lobes = extractClassicLobes(*model, settings, bounds, noProgress, nullptr);
+        writeFramedScene(scene, *model, lobes, settings);
         const std::string title =
             document.modern && !document.modern->title.empty() ? document.modern->title : std::string("fuzz");
+        description.title = title;
+        std::ostringstream page;
+        writeWebPage(page, {RunOrbital{&*model, &lobes, description}}, settings);
         std::vector<SheetPicture> pictures;
         for (int mo = settings.moNumber; mo < settings.moNumber + 3; ++mo) {
             const OrbitalFacts each = orbitalFacts(document, mo, Spin::Alpha);

@@ -18,8 +18,10 @@ packages=(
   mopac                                 # writes data/exponents.tsv; judges the exponent table in the tests
   libtinygltf-dev                       # writes glTF
   assimp-utils openbabel                # judge the OBJ, PLY and cube files in the tests
+  chromium                              # opens the .html output in the tests (headless, software WebGL)
 )
-# node and npm run the glTF validator in the tests; a node from elsewhere
+# node and npm fetch 3Dmol.js for the .html output at build time, and run the
+# glTF validator and the browser judge in the tests; a node from elsewhere
 # (with its own npm) is kept.
 if ! command -v npm >/dev/null 2>&1; then
   packages+=(nodejs npm)

@@ -376,7 +376,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         host.showError(resolved.error);
         return errorExit;
     }
-    if (resolved.numbers.size() > 1 && !namesEachOrbital(output))
+    // A format written for a whole run (the web page) holds every orbital in one file.
+    const bool oneFileForRun = format->writeRun && !namesEachOrbital(output);
+    if (resolved.numbers.size() > 1 && !namesEachOrbital(output) && !oneFileForRun)
         return usageError("--output: '" + output + "' must hold {mo} or {label} to name each of the " +
                           std::to_string(resolved.numbers.size()) + " orbitals");
 
@@ -398,6 +400,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     // the first one is written.
     std::vector<WrittenFile> written;
     for (const Planned& orbital : planned) {
+        if (oneFileForRun && &orbital != &planned.front())
+            break;
         ConversionSettings job = settings;
         job.outputFileName = orbital.output;
         job.outputFormat = format;
@@ -428,10 +432,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
 
     settings.skipEmptyBlocks = !exhaustive;
     // A picture without --scale gets a lattice fine enough for its size.
-    if (format->picture && app.count("--scale") == 0)
+    if ((format->picture || format->pictureView) && app.count("--scale") == 0)
         settings.scale = 0;
-    // The pictures of a batch share one camera: each is extracted first.
-    host.holdingPictures = format->picture && planned.size() > 1;
+    // The pictures of a batch share one camera: each is extracted first. So
+    // is every orbital of a file written for the whole run.
+    host.holdingPictures = (format->picture && planned.size() > 1) || oneFileForRun;
     const std::string spinName = document.unrestricted()
                                      ? (settings.spin == Spin::Beta ? "beta" : "alpha")
                                      : "";
@@ -457,7 +462,16 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             return errorExit;
         pictures.push_back(picture);
     }
-    if (!host.heldPictures.empty()) {
+    if (oneFileForRun && !host.heldPictures.empty()) {
+        std::vector<RunOrbital> orbitals;
+        for (const HeldPicture& held : host.heldPictures)
+            orbitals.push_back({&held.molecule, &held.surface, held.description});
+        const std::string error = format->writeRun(output, orbitals, host.heldPictures.front().settings);
+        if (!error.empty()) {
+            host.showError(error);
+            return errorExit;
+        }
+    } else if (!host.heldPictures.empty()) {
         std::vector<FramedContent> contents;
         for (const HeldPicture& held : host.heldPictures)
             contents.push_back({&held.molecule, &held.surface});

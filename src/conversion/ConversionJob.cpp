@@ -58,13 +58,16 @@ OrbitalDescription describeOrbital(const InputDocument& input, const ConversionS
     description.energyEv = facts.energyEv;
     description.threshold = settings.threshold;
     description.method = facts.method;
+    if (input.modern && input.modern->unrestricted)
+        description.spin = settings.spin == Spin::Beta ? "beta" : "alpha";
+    description.title = input.modern && !input.modern->title.empty() ? input.modern->title : description.inputFile;
     return description;
 }
 
 // A picture, or the framed scene of a .pov asked for with the smooth
 // surface: the whole surface is extracted first, then written at once.
 ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHost& host, const OrbitalModel& molecule,
-                                      const GridBounds& bounds)
+                                      const GridBounds& bounds, const OrbitalDescription& description)
 {
     // The smooth surface keeps an index slot per point of a plane, edge axis
     // and lobe on each thread, 40 bytes a point: a plane beyond this would
@@ -93,8 +96,9 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
         return ConversionOutcome::Stopped;
     }
     host.setProgress(100);
-    if (settings.outputFormat->picture) {
-        HeldPicture held{molecule, std::move(surface), settings};
+    const OutputFormat& format = *settings.outputFormat;
+    if (format.picture || format.writeRun) {
+        HeldPicture held{molecule, std::move(surface), settings, description};
         if (host.holdPicture(held)) {
             host.setProgress(0);
             if (summary.triangleCount == 0)
@@ -105,8 +109,10 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
         surface = std::move(held.surface);
     }
     const auto stopRequested = [&host] { return host.stopRequested(); };
-    const std::string error = settings.outputFormat->writeWholeSurface(molecule, surface, settings,
-                                                                       host.showsRenderProgress(), stopRequested);
+    const std::string error =
+        format.writeRun
+            ? format.writeRun(settings.outputFileName, {RunOrbital{&molecule, &surface, description}}, settings)
+            : format.writeWholeSurface(molecule, surface, settings, host.showsRenderProgress(), stopRequested);
     host.setProgress(0);
     // Stopped while POV-Ray rendered: it is ended and its folder removed.
     if (!error.empty() && settings.outputFormat->picture && host.stopRequested()) {
@@ -169,6 +175,11 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
         return ConversionOutcome::Failed;
     }
     const OutputFormat& format = *settings.outputFormat;
+    if (const std::string unavailable = format.unavailable ? format.unavailable() : ""; !unavailable.empty()) {
+        host.showError(unavailable);
+        settings.outputChosen = false;
+        return ConversionOutcome::Failed;
+    }
     const std::string inputPath = host.inputFileName();
     if (inputPath.empty()) {
         host.showError(noInputFileMessage);
@@ -221,7 +232,7 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
     if (const std::string warning = holdWholeSurface(molecule, settings, format, bounds); !warning.empty())
         host.showWarning(warning);
     if (format.writesWholeSurface(settings.surfaceStyle))
-        return runFramedConversion(settings, host, molecule, bounds);
+        return runFramedConversion(settings, host, molecule, bounds, describeOrbital(*input, settings));
 
     const OutputWriting writing =
         host.writesThroughTemporaryFile() ? OutputWriting::ThroughTemporaryFile : OutputWriting::InPlace;

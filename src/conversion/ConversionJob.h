@@ -16,11 +16,13 @@ inline constexpr const char* cannotOpenOutputMessage = "Cannot open output file.
 inline constexpr const char* cannotWriteOutputMessage = "Cannot write output file.";
 
 // A picture's orbital and surface (grid units), extracted and not yet
-// rendered: what ConversionHost::holdPicture receives.
+// rendered, or an orbital of a file written for a whole run (the web page):
+// what ConversionHost::holdPicture receives.
 struct HeldPicture {
     OrbitalModel molecule;
     OrbitalSurface surface;
     ConversionSettings settings;
+    OrbitalDescription description;
 };
 
 enum class ConversionOutcome {

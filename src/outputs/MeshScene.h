@@ -22,6 +22,18 @@ struct OrbitalDescription {
     std::optional<double> energyEv;    // the orbital's energy, when the file gives it
     float threshold = 0.0f;            // bohr^-3/2
     std::string method;                // "PM3", ... or empty when unknown
+    std::string spin;                  // "alpha" or "beta" for a UHF run, else empty
+    std::string title;                 // the molecule's title line, or the input file's name
+};
+
+// One orbital of a run, extracted and held until the run's file is written
+// (OutputFormat::writeRun): its molecule and lobes in grid units (every
+// orbital of a run has the same atoms at the same scale) and what the input
+// file says about it.
+struct RunOrbital {
+    const OrbitalModel* molecule = nullptr;
+    const OrbitalSurface* surface = nullptr;
+    OrbitalDescription description;
 };
 
 // A mesh in Angstrom placed by a rotation (a unit quaternion x, y, z, w), a

@@ -55,6 +55,7 @@ struct OutputFormat {
     bool smoothSurface = true;             // can be written from the smooth surface
     bool lobeColours = false;              // --colors and --opacity apply
     bool picture = false;                  // a rendered picture: --view, --size, --background apply; --sheet composes it
+    bool pictureView = false;              // starts from a picture's view and lattice: --view, --size, --background apply
     bool crLfText = false;                 // classic text: CR LF line ends
     bool emptyMeshRefused = false;         // its reader refuses an empty mesh (the empty-surface warning says so)
     bool keepsClassicBox = false;          // with the classic surface, the classic lattice box (its bytes stay);
@@ -63,14 +64,26 @@ struct OutputFormat {
     // The path of a second file written beside it (OBJ's ".mtl"), or null.
     std::string (*companionPath)(const std::string& path) = nullptr;
     std::string_view companionRole;        // what the second file is, for messages: "material file"
-    // At least one of the two; with both, the smooth surface is written whole.
+    // Writes `path` from every orbital of a run at once (the web page): the
+    // orbitals of `--mo A..B` are extracted and held, and one file is written
+    // for all of them unless the name holds {mo} or {label}; a single
+    // conversion (the window) writes it from its one orbital. Empty on
+    // success, else the message to show.
+    using RunWriter = std::string (*)(const std::string& path, const std::vector<RunOrbital>& orbitals,
+                                      const OutputSettings& settings);
+
+    // One of the three; with the first two, the smooth surface is written whole.
     StreamWriter writeWhileWalking = nullptr;
     WholeSurfaceWriter writeWholeSurface = nullptr;
+    RunWriter writeRun = nullptr;
+    // Why this build cannot write the format (built without what it needs),
+    // or empty; null when it always can.
+    std::string (*unavailable)() = nullptr;
 
     // Whether `settings` make this format write the whole surface at once.
     bool writesWholeSurface(SurfaceStyle style) const
     {
-        return writeWholeSurface && (!writeWhileWalking || style == SurfaceStyle::Smooth);
+        return writeRun || (writeWholeSurface && (!writeWhileWalking || style == SurfaceStyle::Smooth));
     }
 };
 

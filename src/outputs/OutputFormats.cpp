@@ -13,7 +13,8 @@
     FORMAT(gltf)                          \
     FORMAT(obj)                           \
     FORMAT(ply)                           \
-    FORMAT(cube)
+    FORMAT(cube)                          \
+    FORMAT(webPage)
 
 namespace orbiscribe {
 

@@ -24,7 +24,7 @@ TEST(FormatRegistryTest, EveryFormatHasOneNameEndingsAndAWriter)
             EXPECT_TRUE(endings.insert(ending).second) << ending;
         }
         EXPECT_FALSE(format.description.empty());
-        EXPECT_TRUE(format.writeWhileWalking || format.writeWholeSurface);
+        EXPECT_TRUE(format.writeWhileWalking || format.writeWholeSurface || format.writeRun);
         EXPECT_TRUE(format.classicSurface || format.smoothSurface);
         // The default surface is one the format can be written from.
         EXPECT_TRUE(format.defaultSurface == SurfaceStyle::Classic ? format.classicSurface : format.smoothSurface);
@@ -44,7 +44,8 @@ TEST(FormatRegistryTest, TheEndingOfTheFileNamePicksTheFormat)
     };
     const Case cases[] = {
         {"water.pov", "pov"},  {"water.ls", "ls"},        {"a/b.png", "png"},    {"x.glb", "glb"},
-        {"x.obj", "obj"},      {"x.ply", "ply"},          {"x.cube", "cube"},    {"scene.POV", nullptr},
+        {"x.obj", "obj"},      {"x.ply", "ply"},          {"x.cube", "cube"},    {"x.html", "html"},
+        {"scene.POV", nullptr},
         {"x.pov.txt", nullptr}, {".pov", nullptr},        {"pov", nullptr},      {"", nullptr},
     };
     for (const Case& c : cases) {
@@ -92,9 +93,9 @@ TEST(FormatTablesTest, WindowFiltersAreTheClassicOnes)
 
 TEST(FormatTablesTest, TextsListEveryFormat)
 {
-    EXPECT_EQ(outputEndingsText(), ".png, .pov, .ls, .glb, .obj, .ply or .cube");
+    EXPECT_EQ(outputEndingsText(), ".png, .pov, .ls, .glb, .obj, .ply, .cube or .html");
     EXPECT_EQ(completionScript("_filedir '@(@OUTPUT_ENDINGS@)'; _filedir '@(@INPUT_ENDINGS@)' @X@"),
-              "_filedir '@(png|pov|ls|glb|obj|ply|cube)'; _filedir '@(mno|out|aux)' @X@");
+              "_filedir '@(png|pov|ls|glb|obj|ply|cube|html)'; _filedir '@(mno|out|aux)' @X@");
     const std::string help = helpFormatList();
     const std::string table = readmeFormatTable();
     for (const OutputFormat& format : outputFormats()) {

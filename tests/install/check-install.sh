@@ -81,7 +81,7 @@ check_tree() { # prefix, what it is
     grep -qxF -- "$option" <<<"$offered" || fail "$what: completion does not offer $option"
   done
   # ... and the endings of every format, written in at build time.
-  grep -qF -- "_filedir '@(png|pov|ls|glb|obj|ply|cube)'" "$prefix/share/bash-completion/completions/orbiscribe-cli" \
+  grep -qF -- "_filedir '@(png|pov|ls|glb|obj|ply|cube|html)'" "$prefix/share/bash-completion/completions/orbiscribe-cli" \
     || fail "$what: completion does not offer the output formats"
   grep -qF -- "_filedir '@(mno|out|aux)'" "$prefix/share/bash-completion/completions/orbiscribe-cli" \
     || fail "$what: completion does not offer the input formats"

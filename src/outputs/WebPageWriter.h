@@ -1,0 +1,79 @@
+#pragma once
+
+#include "outputs/MeshScene.h"
+#include "outputs/OutputSettings.h"
+#include "outputs/PictureSettings.h"
+#include "surface/LobeMesh.h"
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbiscribe {
+
+class OrbitalModel;
+
+// A lobe in the page's compact form (Angstrom). Positions: three unsigned
+// 16-bit little-endian steps per vertex, vertex = origin + steps * step, so
+// each coordinate lies within step / 2 of the mesh's. Normals: two signed
+// bytes per vertex, the octahedral map of the unit normal times 127 (within
+// about a degree). Triangles: the indices in order, each as the difference
+// from the one before (the first from 0), zigzag-mapped (0, -1, 1, -2, ... to
+// 0, 1, 2, 3, ...) and written in LEB128 (seven bits a byte, low bits first,
+// the top bit set on every byte but the last).
+struct EncodedLobe {
+    std::size_t vertexCount = 0;
+    std::size_t triangleCount = 0;
+    std::array<double, 3> origin{};
+    std::array<double, 3> step{};
+    std::vector<std::uint8_t> positions;
+    std::vector<std::uint8_t> normals;
+    std::vector<std::uint8_t> indices;
+};
+EncodedLobe encodeLobe(const LobeMesh& mesh);
+
+// Standard base64 (RFC 4648, with '=' padding).
+std::string base64(const std::vector<std::uint8_t>& bytes);
+
+// Text for HTML content and attribute values: & < > " ' as character
+// references, malformed UTF-8 as '?'.
+std::string htmlEscaped(std::string_view text);
+
+// A quoted JSON string that is also safe inside a <script> element: besides
+// JSON's own escapes, < > & as \u003c \u003e \u0026 (no "</script" or "<!--"
+// can form) and U+2028, U+2029 as \u2028, \u2029; malformed UTF-8 as '?'.
+std::string jsonString(std::string_view text);
+
+// The page's viewer (3Dmol.js) places the model by a view of eight numbers:
+// the model's translation (minus the centre looked at), the distance it
+// keeps from the camera as its own z, and the rotation as a unit quaternion
+// x, y, z, w that turns camera.right to +x, camera.up to +y and camera.view
+// to -z. `camera` in Angstrom; the view's fourth number is the distance
+// (the page turns it into the viewer's own z).
+std::array<double, 8> viewerView(const PictureCamera& camera);
+
+// The vertical field of view, degrees, of a picture of this aspect (width
+// over height) whose horizontal field is pictureFieldOfView.
+double verticalFieldOfView(double aspect);
+
+// Writes the self-contained page: the viewer library, its licence, the
+// orbitals' lobes in the settings' colours and opacity, the ball-and-stick
+// model with settings.showStructure, the title, the threshold, and a list
+// of the orbitals (energy order, highest first) that switches between them;
+// the view starts as the picture's (settings.picture.camera, or one framed
+// on all the orbitals at settings.picture's size). Nothing in it is fetched
+// from elsewhere; the texts from the input file appear only as escaped text.
+void writeWebPage(std::ostream& out, const std::vector<RunOrbital>& orbitals, const OutputSettings& settings);
+
+// The same written to `path` through a hidden temporary file renamed into
+// place. Empty on success, else the message to show.
+std::string writeWebPageFile(const std::string& path, const std::vector<RunOrbital>& orbitals,
+                             const OutputSettings& settings);
+
+// The message when this build has no viewer library, or empty.
+std::string webPageUnavailable();
+
+} // namespace orbiscribe
