@@ -23,6 +23,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -49,6 +50,12 @@ struct PsiRun {
     bool pure;
     bool unrestricted;
 };
+
+// Test names and messages show the run's name.
+void PrintTo(const PsiRun& run, std::ostream* out)
+{
+    *out << run.name;
+}
 
 const PsiRun runs[] = {
     {"water-tz-pure", 3, true, false},  // s p d f, spherical
