@@ -58,9 +58,9 @@ OrbitalDescription describeOrbital(const InputDocument& input, const ConversionS
     description.energyEv = facts.energyEv;
     description.threshold = settings.threshold;
     description.method = facts.method;
-    if (input.modern && input.modern->unrestricted)
+    if (input.unrestricted())
         description.spin = settings.spin == Spin::Beta ? "beta" : "alpha";
-    description.title = input.modern && !input.modern->title.empty() ? input.modern->title : description.inputFile;
+    description.title = !input.title().empty() ? input.title() : description.inputFile;
     return description;
 }
 
