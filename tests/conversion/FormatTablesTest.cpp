@@ -95,7 +95,7 @@ TEST(FormatTablesTest, TextsListEveryFormat)
 {
     EXPECT_EQ(outputEndingsText(), ".png, .pov, .ls, .glb, .obj, .ply, .cube or .html");
     EXPECT_EQ(completionScript("_filedir '@(@OUTPUT_ENDINGS@)'; _filedir '@(@INPUT_ENDINGS@)' @X@"),
-              "_filedir '@(png|pov|ls|glb|obj|ply|cube|html)'; _filedir '@(mno|out|aux)' @X@");
+              "_filedir '@(png|pov|ls|glb|obj|ply|cube|html)'; _filedir '@(mno|out|aux|molden|molden.input|fchk|fch|cube|cub)' @X@");
     const std::string help = helpFormatList();
     const std::string table = readmeFormatTable();
     for (const OutputFormat& format : outputFormats()) {
