@@ -12,15 +12,6 @@ namespace orbiscribe {
 
 namespace {
 
-std::string shown(std::string_view line)
-{
-    std::string text(trimmed(line).substr(0, 60));
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
-            c = '?';
-    return text;
-}
-
 // An integer and three reals (and, where `extra`, optionally one more integer).
 struct CountLine {
     std::int64_t count = 0;
@@ -89,10 +80,7 @@ bool looksLikeCube(std::string_view text)
 std::variant<GaussianOrbitals, std::string> readCube(std::string_view text, const std::string& fileName)
 {
     const auto fault = [&fileName](const LineCursor& at, const std::string& expected) {
-        if (at.atEnd())
-            return fileName + " ends before " + expected + " (line " + std::to_string(at.number() + 1) + ").";
-        return fileName + " line " + std::to_string(at.number() + 1) + ": expected " + expected + ", found '" +
-               shown(at.line()) + "'.";
+        return unexpectedLine(fileName, at, expected);
     };
     GaussianOrbitals result;
     result.source = GaussianOrbitals::Source::Cube;

@@ -49,15 +49,6 @@ std::optional<Heading> parseHeading(std::string_view line)
     return heading;
 }
 
-std::string shown(std::string_view line)
-{
-    std::string text(trimmed(line).substr(0, 60));
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
-            c = '?';
-    return text;
-}
-
 class FchkParser {
 public:
     FchkParser(std::string_view text, const std::string& fileName) : text_(text), fileName_(fileName) {}
@@ -66,10 +57,7 @@ public:
 private:
     std::string fault(const LineCursor& at, const std::string& expected) const
     {
-        if (at.atEnd())
-            return fileName_ + " ends before " + expected + " (line " + std::to_string(at.number() + 1) + ").";
-        return fileName_ + " line " + std::to_string(at.number() + 1) + ": expected " + expected + ", found '" +
-               shown(at.line()) + "'.";
+        return unexpectedLine(fileName_, at, expected);
     }
     std::string missing(const std::string& name) const
     {

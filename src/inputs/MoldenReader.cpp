@@ -34,15 +34,6 @@ std::string sectionName(std::string_view line)
     return lowered(trimmed(text.substr(1, close - 1)));
 }
 
-std::string shown(std::string_view line)
-{
-    std::string text(trimmed(line).substr(0, 60));
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
-            c = '?';
-    return text;
-}
-
 class MoldenParser {
 public:
     MoldenParser(std::string_view text, const std::string& fileName) : text_(text), fileName_(fileName) {}
@@ -52,10 +43,7 @@ public:
 private:
     std::string fault(const LineCursor& at, const std::string& expected) const
     {
-        if (at.atEnd())
-            return fileName_ + " ends before " + expected + " (line " + std::to_string(at.number() + 1) + ").";
-        return fileName_ + " line " + std::to_string(at.number() + 1) + ": expected " + expected + ", found '" +
-               shown(at.line()) + "'.";
+        return unexpectedLine(fileName_, at, expected);
     }
     std::optional<std::string> readAtoms(LineCursor line, std::string_view title);
     std::optional<std::string> readShells(LineCursor line);

@@ -66,4 +66,16 @@ std::vector<std::string_view> splitWords(std::string_view line)
     return words;
 }
 
+std::string unexpectedLine(const std::string& fileName, const LineCursor& at, const std::string& expected)
+{
+    const std::string number = std::to_string(at.number() + 1);
+    if (at.atEnd())
+        return fileName + " ends before " + expected + " (line " + number + ").";
+    std::string shown(trimmed(at.line()).substr(0, 60));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+            c = '?';
+    return fileName + " line " + number + ": expected " + expected + ", found '" + shown + "'.";
+}
+
 } // namespace orbiscribe

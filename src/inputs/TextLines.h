@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +61,12 @@ bool forEachWord(std::string_view line, Take&& take);
 template <std::size_t N>
 std::size_t leadingWords(std::string_view line, std::array<std::string_view, N>& words);
 
+// The message for a line that is not what a reader expected: "<file> line N:
+// expected <what>, found '<the line>'" (the line cut to 60 characters, bytes
+// that are not printable ASCII shown as '?'), or "<file> ends before <what>
+// (line N)." past the last line. N counts from 1.
+std::string unexpectedLine(const std::string& fileName, const LineCursor& at, const std::string& expected);
+
 inline std::size_t wordCount(std::string_view line);
 
 namespace detail {
@@ -94,6 +101,12 @@ std::size_t leadingWords(std::string_view line, std::array<std::string_view, N>&
     });
     return count;
 }
+
+// The message for a line that is not what a reader expected: "<file> line N:
+// expected <what>, found '<the line>'" (the line cut to 60 characters, bytes
+// that are not printable ASCII shown as '?'), or "<file> ends before <what>
+// (line N)." past the last line. N counts from 1.
+std::string unexpectedLine(const std::string& fileName, const LineCursor& at, const std::string& expected);
 
 inline std::size_t wordCount(std::string_view line)
 {
