@@ -28,35 +28,50 @@ std::optional<Number> numberOf(const std::string& word)
     return value;
 }
 
-// The eigenvalue of orbital `moNumber` in the classic layout, if printed.
-std::optional<double> classicEnergy(const std::string& text, int moNumber)
+} // namespace
+
+std::vector<ClassicLevel> classicLevels(const std::string& text)
 {
+    std::vector<ClassicLevel> levels;
     std::size_t start = text.find("EIGENVECTORS");
     if (start != std::string::npos)
         start = text.find("EIGENVECTORS", start + 1);
     if (start == std::string::npos)
-        return std::nullopt;
+        return levels;
     std::istringstream in(text.substr(start));
     for (std::string line; std::getline(in, line);) {
         const std::size_t root = line.find("ROOT NO.");
         if (root == std::string::npos)
             continue;
         const std::vector<std::string> numbers = wordsOf(line.substr(root + 8));
-        std::size_t column = numbers.size();
+        std::vector<std::string> energies;
+        for (std::string next; energies.empty() && std::getline(in, next);)
+            energies = wordsOf(next);
         for (std::size_t k = 0; k < numbers.size(); ++k) {
-            if (numberOf<int>(numbers[k]) == moNumber)
-                column = k;
-        }
-        if (column == numbers.size())
-            continue;
-        for (std::string next; std::getline(in, next);) {
-            const std::vector<std::string> energies = wordsOf(next);
-            if (energies.empty())
+            const std::optional<int> number = numberOf<int>(numbers[k]);
+            if (!number || *number < 1)
                 continue;
-            if (energies.size() != numbers.size())
-                return std::nullopt;
-            return numberOf<double>(energies[column]);
+            const bool seen = std::any_of(levels.begin(), levels.end(),
+                                          [&](const ClassicLevel& level) { return level.number == *number; });
+            if (seen)
+                continue; // the first printing counts
+            ClassicLevel level{*number, std::nullopt};
+            if (energies.size() == numbers.size())
+                level.energyEv = numberOf<double>(energies[k]);
+            levels.push_back(level);
         }
+    }
+    return levels;
+}
+
+namespace {
+
+// The eigenvalue of orbital `moNumber` in the classic layout, if printed.
+std::optional<double> classicEnergy(const std::string& text, int moNumber)
+{
+    for (const ClassicLevel& level : classicLevels(text)) {
+        if (level.number == moNumber)
+            return level.energyEv;
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orbiscribe {
 
@@ -20,6 +21,17 @@ struct OrbitalFacts {
 // word EIGENVECTORS), the method from the line "... CALCULATION RESULTS".
 // For a MOPAC 2016+ file: what its reader gathered for the chosen spin.
 OrbitalFacts orbitalFacts(const InputDocument& document, int moNumber, Spin spin);
+
+// One orbital the classic layout prints after its second word EIGENVECTORS:
+// its number from a "ROOT NO." line and the eigenvalue under it, when the
+// next line that is not blank holds one number per orbital.
+struct ClassicLevel {
+    int number = 0;
+    std::optional<double> energyEv;
+};
+
+// Every such orbital, in the order first printed, each once (its first printing).
+std::vector<ClassicLevel> classicLevels(const std::string& text);
 
 // "HOMO", "HOMO-1", "LUMO", "LUMO+2", ... for orbital `moNumber` of a set whose HOMO is `homo`.
 std::string frontierLabel(int moNumber, int homo);

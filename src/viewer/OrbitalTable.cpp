@@ -4,38 +4,11 @@
 #include "orbital/GaussianShells.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <sstream>
 
 namespace orbiscribe {
 namespace {
-
-std::vector<std::string> wordsOf(std::string_view line)
-{
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
-            ++i;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
-            ++i;
-        if (i > start)
-            words.emplace_back(line.substr(start, i - start));
-    }
-    return words;
-}
-
-template <class Number>
-std::optional<Number> numberOf(const std::string& word)
-{
-    Number value{};
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size())
-        return std::nullopt;
-    return value;
-}
 
 void addSet(OrbitalTable& table, const MopacOrbitals::OrbitalSet& set, Spin spin, bool unrestricted)
 {
@@ -57,60 +30,24 @@ void addSet(OrbitalTable& table, const MopacOrbitals::OrbitalSet& set, Spin spin
     }
 }
 
-// The classic layout: every "ROOT NO." line after the second EIGENVECTORS
-// numbers up to six orbitals, and the next line that is not blank gives
-// their eigenvalues.
+// The classic layout: the orbitals printed under "ROOT NO." lines, with the
+// HOMO from the filled levels.
 void addClassic(OrbitalTable& table, const InputDocument& document)
 {
-    const std::string& text = document.text;
-    std::size_t start = text.find("EIGENVECTORS");
-    if (start != std::string::npos)
-        start = text.find("EIGENVECTORS", start + 1);
-    if (start == std::string::npos)
-        return;
-    std::istringstream filled(text);
+    std::istringstream filled(document.text);
     const std::optional<int> levels = findFilledLevels(filled);
-    std::vector<OrbitalEntry> found;
-    std::size_t at = start;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string_view line(text.data() + at, end - at);
-        at = end + 1;
-        const std::size_t root = line.find("ROOT NO.");
-        if (root == std::string_view::npos)
-            continue;
-        std::vector<int> numbers;
-        for (const std::string& word : wordsOf(line.substr(root + 8))) {
-            if (const auto n = numberOf<int>(word); n && *n >= 1)
-                numbers.push_back(*n);
+    for (const ClassicLevel& level : classicLevels(document.text)) {
+        OrbitalEntry entry;
+        entry.number = level.number;
+        entry.energyEv = level.energyEv;
+        if (levels) {
+            entry.label = frontierLabel(entry.number, std::max(*levels, 1));
+            entry.occupation = entry.number <= std::max(*levels, 1) ? 2.0 : 0.0;
         }
-        std::vector<std::string> energies;
-        while (at < text.size() && energies.empty()) {
-            std::size_t next = text.find('\n', at);
-            if (next == std::string::npos)
-                next = text.size();
-            energies = wordsOf(std::string_view(text.data() + at, next - at));
-            at = next + 1;
-        }
-        for (std::size_t k = 0; k < numbers.size(); ++k) {
-            OrbitalEntry entry;
-            entry.number = numbers[k];
-            if (levels)
-                entry.label = frontierLabel(entry.number, std::max(*levels, 1));
-            if (energies.size() == numbers.size())
-                entry.energyEv = numberOf<double>(energies[k]);
-            if (levels)
-                entry.occupation = entry.number <= std::max(*levels, 1) ? 2.0 : 0.0;
-            found.push_back(std::move(entry));
-        }
+        table.entries.push_back(std::move(entry));
     }
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
-    found.erase(std::unique(found.begin(), found.end(),
-                            [](const auto& a, const auto& b) { return a.number == b.number; }),
-                found.end());
-    table.entries = std::move(found);
+    std::sort(table.entries.begin(), table.entries.end(),
+              [](const auto& a, const auto& b) { return a.number < b.number; });
 }
 
 // A Molden file or formatted checkpoint: every orbital of each set, from 1;
