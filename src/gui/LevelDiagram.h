@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewer/LevelLayout.h"
 #include "viewer/OrbitalTable.h"
 
 #include <QWidget>
@@ -7,9 +8,11 @@
 namespace orbiscribe {
 
 // The orbitals' energy levels, occupied ones dark and empty ones light, the
-// chosen one in the lobe colour, and the HOMO-LUMO gap marked with its
-// width in eV. Levels around the frontier fill the height; a click chooses
-// the nearest level.
+// chosen one in red, the HOMO-LUMO gap marked with its width in eV, drawn
+// as LevelLayout places them: a window of a few eV around the frontier
+// orbitals (the wheel widens or narrows it), levels beyond it counted at the
+// bottom or top, two columns for an unrestricted run. A click chooses the
+// nearest level.
 class LevelDiagram : public QWidget {
     Q_OBJECT
 public:
@@ -18,23 +21,22 @@ public:
     void setChosenRow(int row);
     QSize sizeHint() const override { return {220, 260}; }
 
+    // What is drawn at the present size, for the tests.
+    LevelLayout currentLayout() const;
+    double marginEv() const { return marginEv_; }
+
 signals:
     void rowChosen(int row);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
-    // The energies shown: HOMO-6 to LUMO+6 of each set, or all of them.
-    bool shown(const OrbitalEntry& entry) const;
-    double yOf(double energy) const;
-    void computeRange();
-
     const OrbitalTable* table_ = nullptr;
     int chosen_ = -1;
-    double low_ = 0.0;
-    double high_ = 1.0;
+    double marginEv_ = LevelLayoutInput::defaultMarginEv;
 };
 
 } // namespace orbiscribe

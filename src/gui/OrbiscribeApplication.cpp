@@ -31,6 +31,8 @@ void applyApplicationStyle(QApplication& application)
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         application.setStyle(fusion); // the application takes ownership
     application.setApplicationName(QString::fromLatin1(vcl::applicationTitle));
+    // The viewer's remembered settings live under this name (~/.config/Orbiscribe).
+    application.setOrganizationName(QStringLiteral("Orbiscribe"));
 }
 
 } // namespace orbiscribe

@@ -32,8 +32,11 @@ QVariant OrbitalListModel::data(const QModelIndex& index, int role) const
         case Energy: return entry.energyEv ? QString::number(*entry.energyEv, 'f', 3) : QString();
         case Occupation: return entry.occupation ? QString::number(*entry.occupation, 'g', 3) : QString();
         case SpinColumn:
-            return entry.unrestricted ? (entry.spin == Spin::Beta ? QStringLiteral("beta") : QStringLiteral("alpha"))
-                                      : QStringLiteral("paired");
+            if (entry.unrestricted)
+                return entry.spin == Spin::Beta ? QStringLiteral("beta") : QStringLiteral("alpha");
+            // A cube says nothing of spin or occupation: no word rather than a guess.
+            return entry.occupation ? QStringLiteral("paired") : QString();
+        case Symmetry: return QString::fromStdString(entry.symmetry);
         default: return {};
         }
     }
@@ -58,6 +61,7 @@ QVariant OrbitalListModel::headerData(int section, Qt::Orientation orientation, 
     case Energy: return QStringLiteral("Energy (eV)");
     case Occupation: return QStringLiteral("Occ.");
     case SpinColumn: return QStringLiteral("Spin");
+    case Symmetry: return QStringLiteral("Sym.");
     default: return {};
     }
 }

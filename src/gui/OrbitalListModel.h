@@ -6,10 +6,11 @@
 
 namespace orbiscribe {
 
-// The orbital list's rows: number, label, energy (eV), occupation, spin.
+// The orbital list's rows: number, label, energy (eV), occupation, spin and
+// the symmetry label where the file gives one.
 class OrbitalListModel : public QAbstractTableModel {
 public:
-    enum Column { Number, Label, Energy, Occupation, SpinColumn, ColumnCount };
+    enum Column { Number, Label, Energy, Occupation, SpinColumn, Symmetry, ColumnCount };
 
     explicit OrbitalListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
     void setTable(OrbitalTable table);

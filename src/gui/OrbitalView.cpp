@@ -1,9 +1,11 @@
 #include "gui/OrbitalView.h"
 
 #include "outputs/ElementColours.h"
+#include "viewer/AtomPicking.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -239,11 +241,74 @@ void OrbitalView::paintGL()
         glDisable(GL_BLEND);
     }
     program_.release();
+    if (!picked_.empty() || atomNames_)
+        paintAtomMarks();
+}
+
+int OrbitalView::atomAt(const QPointF& point) const
+{
+    if (!orbital_ || !orbital_->molecule)
+        return -1;
+    return pickAtom(camera_, *orbital_->molecule, orbital_->request.scale, width(), height(), point.x(), point.y());
+}
+
+void OrbitalView::setPickedAtoms(std::vector<int> atoms)
+{
+    picked_ = std::move(atoms);
+    update();
+}
+
+void OrbitalView::setAtomNames(bool shown)
+{
+    atomNames_ = shown;
+    update();
+}
+
+void OrbitalView::paintAtomMarks()
+{
+    const OrbitalModel& molecule = *orbital_->molecule;
+    const double scale = orbital_->request.scale;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto place = [&](int atom, QPointF& at) {
+        double x = 0, y = 0;
+        if (atom < 0 || atom >= molecule.atomCount() ||
+            !camera_.project(atomPosition(molecule, scale, atom), width(), height(), x, y))
+            return false;
+        at = QPointF(x, y);
+        return true;
+    };
+    QFont bold = painter.font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    if (atomNames_) {
+        for (int atom = 0; atom < molecule.atomCount(); ++atom) {
+            QPointF at;
+            if (!place(atom, at))
+                continue;
+            const QString name = QString::fromStdString(atomName(molecule, atom));
+            // Dark text on a light halo reads on the white background and on the lobes.
+            const QRectF box = painter.fontMetrics().boundingRect(name).toRectF().translated(at + QPointF(6, -6));
+            painter.fillRect(box.adjusted(-1, 0, 1, 0), QColor(255, 255, 255, 170));
+            painter.setPen(QColor(20, 20, 20));
+            painter.drawText(at + QPointF(6, -6), name);
+        }
+    }
+    for (std::size_t i = 0; i < picked_.size(); ++i) {
+        QPointF at;
+        if (!place(picked_[i], at))
+            continue;
+        painter.setPen(QPen(QColor(230, 140, 0), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(at, 9, 9);
+        painter.drawText(at + QPointF(10, 14), QString::number(i + 1));
+    }
 }
 
 void OrbitalView::mousePressEvent(QMouseEvent* event)
 {
     lastMouse_ = event->position().toPoint();
+    pressMouse_ = lastMouse_;
     dragButton_ = event->button();
     setFocus(Qt::MouseFocusReason);
 }
@@ -263,7 +328,13 @@ void OrbitalView::mouseMoveEvent(QMouseEvent* event)
     update();
 }
 
-void OrbitalView::mouseReleaseEvent(QMouseEvent*) { dragButton_ = Qt::NoButton; }
+void OrbitalView::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A click, not the end of a turn: it picks the atom under it.
+    if (dragButton_ == Qt::LeftButton && (event->position().toPoint() - pressMouse_).manhattanLength() < 4)
+        emit atomClicked(atomAt(event->position()));
+    dragButton_ = Qt::NoButton;
+}
 
 void OrbitalView::wheelEvent(QWheelEvent* event)
 {

@@ -12,6 +12,7 @@
 #include <QPoint>
 
 #include <memory>
+#include <vector>
 
 namespace orbiscribe {
 
@@ -38,8 +39,19 @@ public:
     ViewPose pose() const;
     const std::shared_ptr<const ViewedOrbital>& orbital() const { return orbital_; }
 
+    // The atom under a point of the view, or -1.
+    int atomAt(const QPointF& point) const;
+    // Picked atoms are ringed and numbered in the order picked; names
+    // ("C1", "H2") can be written beside every atom.
+    void setPickedAtoms(std::vector<int> atoms);
+    void setAtomNames(bool shown);
+    bool atomNamesShown() const { return atomNames_; }
+
 signals:
     void cameraChanged();
+    // A left click (a press and release without a drag) on an atom, or on
+    // nothing (-1).
+    void atomClicked(int atom);
 
 protected:
     void initializeGL() override;
@@ -70,7 +82,12 @@ private:
     GpuMesh positive_;
     GpuMesh negative_;
     GpuMesh structure_;
+    void paintAtomMarks();
+
     QPoint lastMouse_;
+    QPoint pressMouse_;
+    std::vector<int> picked_;
+    bool atomNames_ = false;
     Qt::MouseButton dragButton_ = Qt::NoButton;
 };
 

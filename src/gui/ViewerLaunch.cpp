@@ -10,12 +10,16 @@ namespace orbiscribe {
 namespace {
 
 // A classic form of its own, as `orbiscribe FILE` opens it.
-void openClassicForm(const QString& file, vcl::FileDialogService& dialogs, vcl::MessageBoxService& messageBoxes)
+void openClassicForm(const QString& file, int moNumber, vcl::FileDialogService& dialogs,
+                     vcl::MessageBoxService& messageBoxes)
 {
     auto* form = new TForm1(dialogs, messageBoxes);
     form->setAttribute(Qt::WA_DeleteOnClose);
     if (!file.isEmpty())
         form->takeInputFile(vcl::localFileName(file));
+    // On the orbital the viewer shows, as a user going from one to the other expects.
+    if (moNumber > 0)
+        form->MoEdit.setTextString(std::to_string(moNumber));
     attachViewerToForm(*form, dialogs, messageBoxes);
     form->show();
 }
@@ -26,8 +30,8 @@ QWidget* openViewerWindow(const QString& file, vcl::FileDialogService& dialogs, 
 {
     auto* viewer = new ViewerWindow;
     viewer->setAttribute(Qt::WA_DeleteOnClose);
-    viewer->openClassicForm = [&dialogs, &messageBoxes](const QString& input) {
-        openClassicForm(input, dialogs, messageBoxes);
+    viewer->openClassicForm = [&dialogs, &messageBoxes](const QString& input, int moNumber) {
+        openClassicForm(input, moNumber, dialogs, messageBoxes);
     };
     viewer->show();
     if (!file.isEmpty())

@@ -2,9 +2,17 @@
 
 #include "inputs/InputFormat.h"
 #include "outputs/OutputFormat.h"
+#include "viewer/AtomPicking.h"
+#include "viewer/ThresholdEntry.h"
 #include "viewer/ThresholdScale.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QProgressDialog>
+#include <QScreen>
+#include <QSettings>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
@@ -46,14 +54,30 @@ void paintButton(QPushButton* button, const RgbColour& colour)
 
 QString thresholdText(double threshold) { return QString::number(threshold, 'g', 4); }
 
-std::optional<double> readThreshold(const QString& text)
+// What a file's reading thread hands back to the window.
+struct ReadFile {
+    std::shared_ptr<InputDocument> document;
+    OrbitalTable table;
+    std::string problem;
+    std::atomic<bool> done{false};
+};
+
+void readOrbitalFile(ReadFile& result, const std::string& path)
 {
-    const std::string s = text.trimmed().toStdString();
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (error != std::errc() || end != s.data() + s.size() || !(value > 0.0) || value > 10.0)
-        return std::nullopt;
-    return value;
+    result.document = std::make_shared<InputDocument>(openInputDocument(path));
+    const InputDocument& document = *result.document;
+    result.problem = !document.readError.empty() ? document.readError : document.parseError;
+    result.table = listOrbitals(document);
+    if (result.problem.empty() && result.table.entries.empty())
+        result.problem = path + " holds no orbital to show (a MOPAC output with its eigenvectors printed: "
+                                "VECTORS, or AUX(MOS=99999); a Molden file, a formatted checkpoint or a cube).";
+}
+
+QColor colourOf(const RgbColour& colour) { return QColor::fromRgbF(colour.red, colour.green, colour.blue); }
+RgbColour rgbOf(const QColor& colour)
+{
+    return RgbColour{static_cast<float>(colour.redF()), static_cast<float>(colour.greenF()),
+                     static_cast<float>(colour.blueF())};
 }
 
 } // namespace
@@ -64,14 +88,23 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent)
     setAcceptDrops(true);
     buildControls();
     buildActions();
-    resize(1180, 720);
+    // Within the screen, whatever the scale factor (QT_SCALE_FACTOR=2 halves it in pixels).
+    QSize size(1180, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    resize(size);
+    restoreSettings();
     updateSummary();
+    updateActions();
 }
 
 ViewerWindow::~ViewerWindow()
 {
+    stopSheet();
     // The worker first: its delivery posts to this window.
     service_.reset();
+    for (QThread* thread : threads_)
+        thread->wait();
 }
 
 void ViewerWindow::buildControls()
@@ -101,8 +134,16 @@ void ViewerWindow::buildControls()
     view = new OrbitalView(middle);
     summaryLabel = new QLabel(middle);
     summaryLabel->setAccessibleName(QStringLiteral("View summary"));
+    summaryLabel->setWordWrap(true);
+    measureLabel = new QLabel(middle);
+    measureLabel->setAccessibleName(QStringLiteral("Picked atoms"));
+    measureLabel->setText(QStringLiteral("Click atoms to measure: one gives its place, two a distance, "
+                                         "three an angle, four a dihedral"));
+    measureLabel->setWordWrap(true);
+    measureLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     middleLayout->addWidget(view, 1);
     middleLayout->addWidget(summaryLabel);
+    middleLayout->addWidget(measureLabel);
 
     auto* right = new QWidget(splitter);
     auto* form = new QFormLayout(right);
@@ -135,7 +176,12 @@ void ViewerWindow::buildControls()
     scaleLabel->setBuddy(scaleSpin);
     auto* opacityLabel = new QLabel(QStringLiteral("&Opacity"), right);
     opacityLabel->setBuddy(opacitySlider);
+    thresholdProblem = new QLabel(right);
+    thresholdProblem->setWordWrap(true);
+    thresholdProblem->setStyleSheet(QStringLiteral("color: #b00000"));
+    thresholdProblem->hide();
     form->addRow(thresholdLabel, thresholdEdit);
+    form->addRow(thresholdProblem);
     form->addRow(thresholdSlider);
     form->addRow(scaleLabel, scaleSpin);
     form->addRow(structureCheck);
@@ -166,18 +212,42 @@ void ViewerWindow::buildControls()
         thresholdEdit->setText(thresholdText(threshold_));
         requestSurface();
     });
-    connect(thresholdEdit, &QLineEdit::editingFinished, this, [this] {
-        if (const auto value = readThreshold(thresholdEdit->text()))
-            setThreshold(*value);
-        else
-            thresholdEdit->setText(thresholdText(threshold_));
-    });
+    connect(thresholdEdit, &QLineEdit::editingFinished, this, [this] { applyThresholdText(); });
     connect(scaleSpin, &QSpinBox::valueChanged, this, [this] { requestSurface(); });
     connect(structureCheck, &QCheckBox::toggled, this, [this] { updateLook(); });
     connect(opacitySlider, &QSlider::valueChanged, this, [this] { updateLook(); });
     connect(positiveButton, &QPushButton::clicked, this, [this] { chooseColour(true); });
     connect(negativeButton, &QPushButton::clicked, this, [this] { chooseColour(false); });
     connect(view, &OrbitalView::cameraChanged, this, [this] { updateSummary(); });
+    connect(view, &OrbitalView::atomClicked, this, [this](int atom) { pickAtom(atom); });
+
+    readingBar = new QProgressBar(this);
+    readingBar->setRange(0, 0); // the readers tell no progress: a busy bar
+    readingBar->setMaximumWidth(140);
+    readingBar->hide();
+    cancelReadingButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelReadingButton->setToolTip(QStringLiteral("Stop opening the file (Esc); the orbital shown stays"));
+    cancelReadingButton->hide();
+    connect(cancelReadingButton, &QPushButton::clicked, this, [this] { cancelReading(); });
+    statusBar()->addPermanentWidget(readingBar);
+    statusBar()->addPermanentWidget(cancelReadingButton);
+}
+
+void ViewerWindow::applyThresholdText()
+{
+    const auto entry = readThresholdEntry(thresholdEdit->text().toStdString());
+    if (const auto* value = std::get_if<double>(&entry)) {
+        thresholdProblem->hide();
+        thresholdEdit->setStyleSheet(QString());
+        setThreshold(*value);
+        return;
+    }
+    // The typed text stays, marked, with the reason beside it, so that it can be mended.
+    const QString reason = QString::fromStdString(std::get<std::string>(entry));
+    thresholdProblem->setText(reason);
+    thresholdProblem->show();
+    thresholdEdit->setStyleSheet(QStringLiteral("border: 1px solid #b00000"));
+    statusBar()->showMessage(reason);
 }
 
 void ViewerWindow::buildActions()
@@ -202,6 +272,9 @@ void ViewerWindow::buildActions()
     classicFormAction = make(QStringLiteral("&Classic Form..."), QKeySequence(QStringLiteral("Ctrl+K")),
                              QStringLiteral("Open the classic conversion form on this file"));
     quitAction = make(QStringLiteral("&Quit"), QKeySequence::Quit, QStringLiteral("Close the viewer"));
+    atomNamesAction = make(QStringLiteral("Atom &Names"), QKeySequence(QStringLiteral("Ctrl+L")),
+                           QStringLiteral("Write each atom's element and number beside it"));
+    atomNamesAction->setCheckable(true);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(openAction);
@@ -214,6 +287,7 @@ void ViewerWindow::buildActions()
     file->addAction(quitAction);
     QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     viewMenu->addAction(resetViewAction);
+    viewMenu->addAction(atomNamesAction);
     QToolBar* bar = addToolBar(QStringLiteral("Actions"));
     bar->addAction(openAction);
     bar->addAction(savePictureAction);
@@ -227,9 +301,12 @@ void ViewerWindow::buildActions()
     connect(saveSheetAction, &QAction::triggered, this, [this] { saveSheetDialog(); });
     connect(resetViewAction, &QAction::triggered, this, [this] { view->resetView(); });
     connect(classicFormAction, &QAction::triggered, this, [this] {
-        if (openClassicForm)
-            openClassicForm(fileName_);
+        if (openClassicForm) {
+            const OrbitalEntry* entry = chosenEntry();
+            openClassicForm(fileName_, entry ? entry->number : 0);
+        }
     });
+    connect(atomNamesAction, &QAction::toggled, this, [this](bool shown) { view->setAtomNames(shown); });
     connect(quitAction, &QAction::triggered, this, [this] { close(); });
     statusBar()->showMessage(QStringLiteral("Open an orbital file (Ctrl+O) or drop one here"));
 }
@@ -248,36 +325,123 @@ void ViewerWindow::showProblem(const QString& message)
 
 bool ViewerWindow::openFile(const QString& path)
 {
-    auto document = std::make_shared<InputDocument>(openInputDocument(QFileInfo(path).absoluteFilePath().toStdString()));
-    std::string problem = !document->readError.empty() ? document->readError : document->parseError;
-    OrbitalTable table = listOrbitals(*document);
-    if (problem.empty() && table.entries.empty())
-        problem = path.toStdString() + " holds no orbital to show (a MOPAC output with its eigenvectors printed: "
-                                       "VECTORS, or AUX(MOS=99999); a Molden file, a formatted checkpoint or a cube).";
-    if (!problem.empty()) {
-        showProblem(QString::fromStdString(problem));
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const std::uint64_t ticket = ++openTicket_;
+    if (readingLoop_)
+        readingLoop_->quit(); // the newer file wins
+    auto result = std::make_shared<ReadFile>();
+    auto* thread = QThread::create([result, file = absolute.toStdString()] {
+        readOrbitalFile(*result, file);
+        result->done = true;
+    });
+    QEventLoop loop;
+    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    connect(thread, &QThread::finished, this, [this, thread] {
+        threads_.erase(std::remove(threads_.begin(), threads_.end(), thread), threads_.end());
+        thread->deleteLater();
+    });
+    threads_.push_back(thread);
+    readingLoop_ = &loop;
+    statusBar()->showMessage(QStringLiteral("Reading ") + QFileInfo(path).fileName() + QStringLiteral("..."));
+    readingBar->show();
+    cancelReadingButton->show();
+    thread->start();
+    QPointer<ViewerWindow> self(this);
+    loop.exec();
+    if (!self)
+        return false;
+    if (readingLoop_ == &loop) {
+        readingLoop_ = nullptr;
+        readingBar->hide();
+        cancelReadingButton->hide();
+    }
+    if (ticket != openTicket_ || !result->done)
+        return false; // cancelled, or another file was opened meanwhile
+    if (!result->problem.empty()) {
+        showProblem(QString::fromStdString(result->problem));
         return false;
     }
     service_.reset();
-    document_ = document;
-    fileName_ = QFileInfo(path).absoluteFilePath();
+    document_ = result->document;
+    fileName_ = absolute;
+    lastFolder_ = QFileInfo(absolute).path();
     setWindowTitle(QFileInfo(path).fileName() + QStringLiteral(" - Orbiscribe Viewer"));
     framedOnce_ = false;
     chosenRow_ = -1;
-    listModel->setTable(std::move(table));
+    picked_.clear();
+    view->setPickedAtoms({});
+    listModel->setTable(std::move(result->table));
+    orbitalList->setColumnHidden(OrbitalListModel::Symmetry, !listModel->table().hasSymmetry());
     levelDiagram->setTable(&listModel->table());
-    QPointer<ViewerWindow> self(this);
+    statusBar()->clearMessage();
+    QPointer<ViewerWindow> window(this);
     service_ = std::make_unique<SurfaceService>(
-        document_, ParameterChoice{}, [self](std::shared_ptr<const ViewedOrbital> orbital) {
+        document_, ParameterChoice{}, [window](std::shared_ptr<const ViewedOrbital> orbital) {
             QMetaObject::invokeMethod(
-                qApp, [self, orbital] {
-                    if (self)
-                        self->surfaceArrived(orbital);
+                qApp, [window, orbital] {
+                    if (window)
+                        window->surfaceArrived(orbital);
                 },
                 Qt::QueuedConnection);
         });
     chooseRow(listModel->table().homoRow());
+    updateActions();
     return true;
+}
+
+void ViewerWindow::cancelReading()
+{
+    if (!readingLoop_)
+        return;
+    ++openTicket_;
+    readingLoop_->quit();
+    readingLoop_ = nullptr;
+    readingBar->hide();
+    cancelReadingButton->hide();
+    statusBar()->showMessage(QStringLiteral("Opening the file was cancelled"));
+}
+
+void ViewerWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && readingLoop_) {
+        cancelReading();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void ViewerWindow::updateActions()
+{
+    // Nothing to save before an orbital is shown.
+    const bool shown = document_ != nullptr;
+    savePictureAction->setEnabled(shown);
+    exportAction->setEnabled(shown);
+    saveSheetAction->setEnabled(shown);
+}
+
+void ViewerWindow::pickAtom(int atom)
+{
+    if (atom < 0) {
+        picked_.clear(); // a click beside the molecule starts again
+    } else if (!picked_.empty() && picked_.back() == atom) {
+        return; // a second click on the atom just picked (a double click) measures nothing
+    } else {
+        // Four picks measure a dihedral; the fifth starts a new measurement.
+        if (picked_.size() >= 4)
+            picked_.clear();
+        picked_.push_back(atom);
+    }
+    view->setPickedAtoms(picked_);
+    measureLabel->setText(measurement());
+}
+
+QString ViewerWindow::measurement() const
+{
+    const std::shared_ptr<const ViewedOrbital>& shown = view->orbital();
+    if (picked_.empty() || !shown || !shown->molecule)
+        return QStringLiteral("Click atoms to measure: one gives its place, two a distance, three an angle, "
+                              "four a dihedral");
+    return QString::fromStdString(measurementText(*shown->molecule, shown->request.scale, picked_));
 }
 
 void ViewerWindow::chooseRow(int row)
@@ -382,6 +546,85 @@ void ViewerWindow::chooseColour(bool positive)
     paintButton(positive ? positiveButton : negativeButton, colour);
 }
 
+QString ViewerWindow::dialogFolder() const
+{
+    if (!fileName_.isEmpty())
+        return QFileInfo(fileName_).path();
+    return lastFolder_;
+}
+
+QString ViewerWindow::proposedName() const
+{
+    QString name = QFileInfo(fileName_).completeBaseName();
+    if (const OrbitalEntry* entry = chosenEntry()) {
+        name += QStringLiteral("-") + (entry->label.empty() ? QStringLiteral("mo%1").arg(entry->number)
+                                                             : QString::fromStdString(entry->label));
+        if (entry->unrestricted)
+            name += entry->spin == Spin::Beta ? QStringLiteral("-beta") : QStringLiteral("-alpha");
+    }
+    return QFileInfo(QDir(dialogFolder()), name).filePath();
+}
+
+void ViewerWindow::restoreSettings()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("viewer"));
+    ViewLook look = view->look();
+    const QColor positive(settings.value(QStringLiteral("positiveColour")).toString());
+    const QColor negative(settings.value(QStringLiteral("negativeColour")).toString());
+    if (positive.isValid())
+        look.positive = rgbOf(positive);
+    if (negative.isValid())
+        look.negative = rgbOf(negative);
+    view->setLook(look);
+    paintButton(positiveButton, look.positive);
+    paintButton(negativeButton, look.negative);
+    opacitySlider->setValue(settings.value(QStringLiteral("opacityPercent"), opacitySlider->value()).toInt());
+    structureCheck->setChecked(settings.value(QStringLiteral("structure"), structureCheck->isChecked()).toBool());
+    scaleSpin->setValue(settings.value(QStringLiteral("scale"), scaleSpin->value()).toInt());
+    const auto threshold = readThresholdEntry(settings.value(QStringLiteral("threshold")).toString().toStdString());
+    if (const auto* value = std::get_if<double>(&threshold))
+        setThreshold(*value);
+    lastFolder_ = settings.value(QStringLiteral("lastFolder")).toString();
+    exportFilter_ = settings.value(QStringLiteral("exportFilter")).toString();
+    if (settings.contains(QStringLiteral("geometry")))
+        restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    updateLook();
+}
+
+void ViewerWindow::saveSettings() const
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("viewer"));
+    settings.setValue(QStringLiteral("positiveColour"), colourName(view->look().positive));
+    settings.setValue(QStringLiteral("negativeColour"), colourName(view->look().negative));
+    settings.setValue(QStringLiteral("opacityPercent"), opacitySlider->value());
+    settings.setValue(QStringLiteral("structure"), structureCheck->isChecked());
+    settings.setValue(QStringLiteral("scale"), scaleSpin->value());
+    // Written with a point whatever the locale, read back by readThresholdEntry.
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, threshold_).ptr;
+    settings.setValue(QStringLiteral("threshold"), QString::fromLatin1(text, static_cast<int>(end - text)));
+    settings.setValue(QStringLiteral("lastFolder"), lastFolder_);
+    settings.setValue(QStringLiteral("exportFilter"), exportFilter_);
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+}
+
+void ViewerWindow::closeEvent(QCloseEvent* event)
+{
+    saveSettings();
+    cancelReading();
+    // A sheet being rendered stops with the window: POV-Ray is ended, its scratch pictures removed.
+    stopSheet();
+    QMainWindow::closeEvent(event);
+}
+
+void ViewerWindow::stopSheet()
+{
+    if (sheetStop_)
+        sheetStop_->store(true);
+}
+
 void ViewerWindow::openDialog()
 {
     // Every ending the input registry reads.
@@ -392,7 +635,7 @@ void ViewerWindow::openDialog()
                         QString::fromUtf8(ending.data(), static_cast<int>(ending.size()));
     }
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open an orbital file"), QFileInfo(fileName_).path(),
+        this, QStringLiteral("Open an orbital file"), dialogFolder(),
         QStringLiteral("Orbital files (") + patterns + QStringLiteral(");;All files (*)"));
     if (!path.isEmpty())
         openFile(path);
@@ -474,7 +717,8 @@ void ViewerWindow::savePictureDialog()
     const OrbitalEntry* entry = chosenEntry();
     if (!shown || !entry || !askPictureChoice(pictureChoice_, QStringLiteral("Save Picture")))
         return;
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Picture"), QString(),
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Picture"),
+                                                      proposedName() + QStringLiteral(".png"),
                                                       QStringLiteral("PNG picture (*.png)"));
     if (path.isEmpty())
         return;
@@ -502,9 +746,16 @@ void ViewerWindow::exportDialog()
                    QString::fromUtf8(format.endings.front().data(), static_cast<int>(format.endings.front().size())) +
                    QStringLiteral(")");
     }
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export"), QString(), filters);
+    // The format chosen last time stays chosen, and the name proposed has its ending.
+    QString filter = filters.split(QStringLiteral(";;")).contains(exportFilter_) ? exportFilter_
+                                                                                 : filters.section(QStringLiteral(";;"), 0, 0);
+    const QString ending = filter.section(QStringLiteral("(*"), 1).chopped(1);
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export"), proposedName() + ending, filters,
+                                                      &filter);
     if (path.isEmpty())
         return;
+    exportFilter_ = filter;
+    lastFolder_ = QFileInfo(path).path();
     const ViewLook look = view->look();
     const ViewPose pose = view->pose();
     PictureChoice choice = pictureChoice_;
@@ -519,7 +770,7 @@ void ViewerWindow::exportDialog()
 void ViewerWindow::saveSheetDialog()
 {
     const std::shared_ptr<const ViewedOrbital> shown = view->orbital();
-    if (!shown || !document_)
+    if (!shown || !document_ || sheetStop_)
         return;
     std::vector<OrbitalEntry> chosen;
     for (const QModelIndex& index : orbitalList->selectionModel()->selectedRows())
@@ -530,21 +781,81 @@ void ViewerWindow::saveSheetDialog()
                                                 "(Shift or Ctrl with the arrow keys or a click)."));
         return;
     }
-    if (!askPictureChoice(pictureChoice_, QStringLiteral("Save Sheet: each picture")))
-        return;
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Sheet"), QString(),
-                                                      QStringLiteral("PNG picture (*.png)"));
-    if (path.isEmpty())
-        return;
-    const QString file = path.endsWith(QStringLiteral(".png")) ? path : path + QStringLiteral(".png");
+    const int count = static_cast<int>(chosen.size());
+    QString file = sheetPathForTests;
+    if (file.isEmpty()) {
+        // Each orbital is a POV-Ray rendering of some seconds: ask before a long run.
+        if (count > sheetQuestionAbove &&
+            QMessageBox::question(this, QStringLiteral("Save Sheet"),
+                                  QStringLiteral("Render %1 orbitals with POV-Ray, one picture each? "
+                                                 "This can take several minutes; it can be cancelled.")
+                                      .arg(count),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
+        if (!askPictureChoice(pictureChoice_, QStringLiteral("Save Sheet - each picture")))
+            return;
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Sheet"),
+                                                          proposedName().section(QLatin1Char('-'), 0, -2) +
+                                                              QStringLiteral("-sheet.png"),
+                                                          QStringLiteral("PNG picture (*.png)"));
+        if (path.isEmpty())
+            return;
+        file = path.endsWith(QStringLiteral(".png")) ? path : path + QStringLiteral(".png");
+        lastFolder_ = QFileInfo(file).path();
+    }
     const ViewLook look = view->look();
     const ViewPose pose = view->pose();
     const PictureChoice choice = pictureChoice_;
     const std::shared_ptr<const InputDocument> document = document_;
     const SurfaceRequest request = shown->request;
-    runInBackground(QStringLiteral("Rendering the sheet ") + file, [document, request, chosen, look, pose, choice, file] {
-        return saveSheetFromView(*document, ParameterChoice{}, request, chosen, look, pose, choice, file.toStdString());
+
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    sheetStop_ = stop;
+    auto* progress = new QProgressDialog(QStringLiteral("Rendering the sheet: 0 of %1 orbitals").arg(count),
+                                         QStringLiteral("Cancel"), 0, count, this);
+    progress->setWindowTitle(QStringLiteral("Save Sheet"));
+    progress->setObjectName(QStringLiteral("sheetProgress"));
+    progress->setMinimumDuration(0);
+    progress->setWindowModality(Qt::NonModal);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->setValue(0);
+    connect(progress, &QProgressDialog::canceled, this, [stop] { stop->store(true); });
+    QPointer<QProgressDialog> progressGuard(progress);
+    QPointer<ViewerWindow> self(this);
+    statusBar()->showMessage(QStringLiteral("Rendering the sheet ") + file + QStringLiteral("..."));
+    auto* thread = QThread::create([=] {
+        const auto report = [self, progressGuard, count](int done, int) {
+            QMetaObject::invokeMethod(qApp, [progressGuard, done, count] {
+                if (progressGuard && !progressGuard->wasCanceled()) {
+                    progressGuard->setValue(done);
+                    progressGuard->setLabelText(
+                        QStringLiteral("Rendering the sheet: %1 of %2 orbitals").arg(done).arg(count));
+                }
+            });
+        };
+        const std::string error = saveSheetFromView(*document, ParameterChoice{}, request, chosen, look, pose, choice,
+                                                    file.toStdString(), [stop] { return stop->load(); }, report);
+        QMetaObject::invokeMethod(qApp, [self, progressGuard, stop, error, file] {
+            if (progressGuard)
+                progressGuard->close();
+            if (!self)
+                return;
+            if (self->sheetStop_ == stop)
+                self->sheetStop_.reset();
+            if (error.empty())
+                self->statusBar()->showMessage(QStringLiteral("Rendering the sheet ") + file + QStringLiteral(": done"));
+            else if (error == sheetStoppedMessage)
+                self->statusBar()->showMessage(QString::fromUtf8(sheetStoppedMessage));
+            else
+                self->showProblem(QString::fromStdString(error));
+        });
     });
+    connect(thread, &QThread::finished, this, [this, thread] {
+        threads_.erase(std::remove(threads_.begin(), threads_.end(), thread), threads_.end());
+        thread->deleteLater();
+    });
+    threads_.push_back(thread);
+    thread->start();
 }
 
 } // namespace orbiscribe

@@ -11,11 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QEventLoop>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableView>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,16 +37,35 @@ public:
     explicit ViewerWindow(QWidget* parent = nullptr);
     ~ViewerWindow() override;
 
-    // Opens a file; false (and the message in the status bar and a box) when
-    // it cannot be read or holds no orbital.
+    // Opens a file: it is read on a thread of its own while the window goes
+    // on painting and taking input (Cancel in the status bar or Esc gives
+    // it up), and this returns once it is shown. False (and the message in
+    // the status bar and a box) when it cannot be read or holds no orbital,
+    // when it was cancelled, or when another file was opened meanwhile.
     bool openFile(const QString& path);
+    bool reading() const { return readingLoop_ != nullptr; }
+    // Gives up the file being read; the one shown stays.
+    void cancelReading();
     // Chooses a row of the list (its orbital is shown at once).
     void chooseRow(int row);
     // The threshold, as if typed in the field.
     void setThreshold(double threshold);
 
-    // The classic form, reached from the viewer's menu (set by the program).
-    std::function<void(const QString& inputFile)> openClassicForm;
+    // The classic form, reached from the viewer's menu (set by the program),
+    // on the orbital shown (its number, 0 for none).
+    std::function<void(const QString& inputFile, int moNumber)> openClassicForm;
+
+    // Atoms picked in the view, in the order picked (up to four), and what
+    // they measure.
+    const std::vector<int>& pickedAtoms() const { return picked_; }
+    void pickAtom(int atom);
+    QString measurement() const;
+
+    // Save Sheet asks before rendering more than this many orbitals.
+    static constexpr int sheetQuestionAbove = 12;
+    // The sheet being rendered, for the tests: stop it as Cancel does.
+    bool sheetRunning() const { return sheetStop_ != nullptr; }
+    void stopSheet();
 
     // What the view shows: a summary for screen readers and the status line.
     QString viewSummary() const;
@@ -66,6 +88,10 @@ public:
     QPushButton* positiveButton = nullptr;
     QPushButton* negativeButton = nullptr;
     QLabel* summaryLabel = nullptr;
+    QLabel* measureLabel = nullptr;
+    QLabel* thresholdProblem = nullptr;
+    QProgressBar* readingBar = nullptr;
+    QPushButton* cancelReadingButton = nullptr;
     QAction* openAction = nullptr;
     QAction* savePictureAction = nullptr;
     QAction* exportAction = nullptr;
@@ -73,10 +99,16 @@ public:
     QAction* resetViewAction = nullptr;
     QAction* classicFormAction = nullptr;
     QAction* quitAction = nullptr;
+    QAction* atomNamesAction = nullptr;
+
+    // Where the sheet is written without asking (tests); empty: a dialog asks.
+    QString sheetPathForTests;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildControls();
@@ -95,6 +127,14 @@ private:
     void showProblem(const QString& message);
     void runInBackground(const QString& what, std::function<std::string()> work);
     const OrbitalEntry* chosenEntry() const;
+    void updateActions();
+    void restoreSettings();
+    void saveSettings() const;
+    // The folder a save or open dialog starts in: the file's own, else the last one used.
+    QString dialogFolder() const;
+    // "water-tz-pure-HOMO" for the orbital shown, as a dialog's proposed name.
+    QString proposedName() const;
+    void applyThresholdText();
 
     std::shared_ptr<const InputDocument> document_;
     std::unique_ptr<SurfaceService> service_;
@@ -106,6 +146,13 @@ private:
     std::uint64_t shown_ = 0;
     PictureChoice pictureChoice_;
     int backgroundJobs_ = 0;
+    QEventLoop* readingLoop_ = nullptr;
+    std::uint64_t openTicket_ = 0;
+    std::vector<int> picked_;
+    QString exportFilter_;
+    QString lastFolder_;
+    std::shared_ptr<std::atomic<bool>> sheetStop_;
+    std::vector<QThread*> threads_;
 };
 
 } // namespace orbiscribe

@@ -17,10 +17,16 @@ namespace {
 constexpr const char* helpText =
     R"(Usage: orbiscribe-view [FILE] [Qt options]
 
-Opens the Orbiscribe viewer on FILE, a MOPAC output (.mno, .out or .aux):
+Opens the Orbiscribe viewer on FILE, one of
+  MOPAC output          .mno (classic), .out or .aux (MOPAC 2016 and later)
+  Molden file           .molden, .molden.input (Psi4, xtb, NWChem, ORCA, ...)
+  formatted checkpoint  .fchk, .fch
+  cube file             .cube, .cub
 the list of its orbitals with their energies and occupations, a level diagram
-with the HOMO-LUMO gap, and the chosen orbital in 3D. Left drag turns, the
-wheel zooms, right or middle drag pans, Ctrl+R resets the view. The threshold
+around the HOMO-LUMO gap, and the chosen orbital in 3D. Left drag turns, a
+click on an atom picks it (two, three, four picks give a distance, an angle,
+a dihedral), the wheel zooms, right or middle drag pans, Ctrl+R resets the
+view, Ctrl+L names the atoms. The threshold
 slider, lattice scale, structure, opacity and colours change the view at once.
 Save Picture (Ctrl+S) renders it with POV-Ray from the same camera, Export
 (Ctrl+E) writes any format, Save Sheet (Ctrl+Shift+S) composes the orbitals

@@ -77,6 +77,7 @@ void addGaussian(OrbitalTable& table, const GaussianOrbitals& file)
                 entry.label = frontierLabel(entry.number, *set.homo);
             if (orbital.energyHartree)
                 entry.energyEv = *orbital.energyHartree * hartreeEv;
+            entry.symmetry = orbital.symmetry;
             if (orbital.occupation)
                 entry.occupation = orbital.occupation;
             else if (set.homo)
@@ -143,6 +144,11 @@ std::optional<double> OrbitalTable::gapEv(Spin spin) const
     if (homo && lumo)
         return *lumo - *homo;
     return std::nullopt;
+}
+
+bool OrbitalTable::hasSymmetry() const
+{
+    return std::any_of(entries.begin(), entries.end(), [](const OrbitalEntry& e) { return !e.symmetry.empty(); });
 }
 
 std::string entryTitle(const OrbitalEntry& entry)

@@ -17,6 +17,7 @@ struct OrbitalEntry {
     std::string label;              // "HOMO", "LUMO+1", ... or empty without a HOMO count
     std::optional<double> energyEv;
     std::optional<double> occupation; // electrons in it, where the file tells or the HOMO count gives it
+    std::string symmetry;           // as the file prints it ("B1", "a1g"), or empty
 };
 
 // Every orbital the file holds (the ones printed, for a file that prints a
@@ -31,6 +32,8 @@ struct OrbitalTable {
     int rowOf(int number, Spin spin) const;
     // The HOMO-LUMO gap of a set in eV, when both energies are known.
     std::optional<double> gapEv(Spin spin) const;
+    // Whether any orbital carries a symmetry label (the list shows the column then).
+    bool hasSymmetry() const;
 };
 
 OrbitalTable listOrbitals(const InputDocument& document);

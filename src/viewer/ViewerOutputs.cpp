@@ -117,7 +117,8 @@ std::string exportFromView(const InputDocument& document, const ViewedOrbital& s
 std::string saveSheetFromView(const InputDocument& document, const ParameterChoice& parameters,
                               const SurfaceRequest& settings, const std::vector<OrbitalEntry>& orbitals,
                               const ViewLook& look, const ViewPose& pose, const PictureChoice& choice,
-                              const std::string& path, const std::function<bool()>& stopRequested)
+                              const std::string& path, const std::function<bool()>& stopRequested,
+                              const std::function<void(int done, int total)>& progress)
 {
     if (orbitals.empty())
         return "Choose the orbitals for the sheet first.";
@@ -135,7 +136,15 @@ std::string saveSheetFromView(const InputDocument& document, const ParameterChoi
         return "Cannot make a scratch folder beside " + path + ".";
     std::string message;
     std::vector<SheetPicture> pictures;
+    const int total = static_cast<int>(orbitals.size());
+    const auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
     for (const OrbitalEntry& entry : orbitals) {
+        if (progress)
+            progress(static_cast<int>(pictures.size()), total);
+        if (stopped()) {
+            message = sheetStoppedMessage;
+            break;
+        }
         SurfaceRequest request = settings;
         request.moNumber = entry.number;
         request.spin = entry.spin;
@@ -154,11 +163,18 @@ std::string saveSheetFromView(const InputDocument& document, const ParameterChoi
                 .string();
         message = renderPicture(molecule, surface, pictureSettings(request, look, pose, choice, picturePath), false,
                                 stopRequested);
-        if (!message.empty())
+        if (!message.empty()) {
+            if (stopped())
+                message = sheetStoppedMessage;
             break;
+        }
         pictures.push_back(sheetEntry(entry, picturePath));
     }
+    if (message.empty() && stopped())
+        message = sheetStoppedMessage;
     if (message.empty()) {
+        if (progress)
+            progress(total, total);
         std::string title = document.title();
         if (title.empty())
             title = fs::path(document.displayName()).filename().string();

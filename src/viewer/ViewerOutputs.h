@@ -51,10 +51,16 @@ std::string exportFromView(const InputDocument& document, const ViewedOrbital& s
 
 // A sheet of the chosen orbitals, each extracted with the shown request's
 // settings and rendered by POV-Ray from the view's camera, composed in
-// energy order. Empty on success, else the message.
+// energy order. Empty on success, else the message. `progress` is told how
+// many pictures are done (0 to the count) before each and after the last;
+// `stopRequested` ends the work at the next orbital or inside POV-Ray, with
+// sheetStoppedMessage. The scratch pictures are removed in every case, and
+// the sheet is written only when every picture was made.
+inline constexpr const char* sheetStoppedMessage = "The sheet was stopped; nothing was written.";
 std::string saveSheetFromView(const InputDocument& document, const ParameterChoice& parameters,
                               const SurfaceRequest& settings, const std::vector<OrbitalEntry>& orbitals,
                               const ViewLook& look, const ViewPose& pose, const PictureChoice& choice,
-                              const std::string& path, const std::function<bool()>& stopRequested = {});
+                              const std::string& path, const std::function<bool()>& stopRequested = {},
+                              const std::function<void(int done, int total)>& progress = {});
 
 } // namespace orbiscribe

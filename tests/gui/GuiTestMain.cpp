@@ -3,6 +3,8 @@
 #include "gui/OrbiscribeApplication.h"
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
@@ -29,6 +31,12 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     orbiscribe::applyApplicationStyle(application);
+    // The windows remember their settings: in a folder of the run's own,
+    // never the user's.
+    QTemporaryDir settingsFolder;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
 
     const char* only = nullptr;
     std::vector<char*> arguments(argv, argv + argc);

@@ -157,5 +157,43 @@ TEST(ViewerOutputs, ExportAndSheetFromTheView)
     std::filesystem::remove_all(folder);
 }
 
+// Stopped before the first picture or after the first one (Cancel, or the
+// window closing): the same message, no sheet, and nothing left in the folder.
+TEST(ViewerOutputs, StoppedSheetLeavesNothingBehind)
+{
+    const auto input = document("formaldehyde.mno");
+    SurfaceRequest request;
+    request.moNumber = 6;
+    request.scale = 4;
+    PictureCamera frame;
+    frame.distance = 30;
+    const ViewPose pose{ViewCamera::fromPicture(frame, 1.0), 4.0 / 3.0};
+    PictureChoice choice;
+    choice.width = 80;
+    choice.height = 60;
+    const OrbitalTable table = listOrbitals(*input);
+    const std::vector<OrbitalEntry> chosen{table.entries[4], table.entries[5], table.entries[6]};
+    for (const int stopAfter : {0, 1}) {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                             ("orbiscribe-sheet-stop-" + std::to_string(::getpid()) + "-" +
+                                              std::to_string(stopAfter));
+        std::filesystem::create_directories(folder);
+        bool stop = false;
+        std::vector<int> reported;
+        const std::string error = saveSheetFromView(
+            *input, {}, request, chosen, ViewLook{}, pose, choice, (folder / "sheet.png").string(),
+            [&stop] { return stop; },
+            [&](int done, int total) {
+                EXPECT_EQ(total, 3);
+                reported.push_back(done);
+                stop = done >= stopAfter;
+            });
+        EXPECT_EQ(error, sheetStoppedMessage) << stopAfter;
+        EXPECT_EQ(reported.back(), stopAfter);
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << stopAfter;
+        std::filesystem::remove_all(folder);
+    }
+}
+
 } // namespace
 } // namespace orbiscribe
