@@ -10,12 +10,18 @@
 #include "gui/TForm1.h"
 #include "gui/ViewerLaunch.h"
 #include "gui/ViewerWindow.h"
+#include "viewer/AtomPicking.h"
 #include "viewer/ThresholdScale.h"
 
 #include <QFileInfo>
 #include <QImage>
+#include <QDir>
 #include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
 #include <QOpenGLContext>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -308,6 +314,149 @@ private slots:
         const double overlap = silhouetteOverlap(view, picture);
         qInfo("%s: lobe silhouettes' IoU %.3f", qPrintable(file), overlap);
         QVERIFY2(overlap >= 0.9, qPrintable(QStringLiteral("IoU %1").arg(overlap)));
+    }
+
+    void fileIsReadWhileTheWindowGoesOnAndCanBeCancelled()
+    {
+        ViewerWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Nothing to save before a file is shown.
+        QVERIFY(!window.savePictureAction->isEnabled());
+        QVERIFY(!window.exportAction->isEnabled());
+        QVERIFY(!window.saveSheetAction->isEnabled());
+        // Events are handled while the file is read: a timer fires and sees the reading.
+        bool sawReading = false;
+        QTimer::singleShot(0, &window, [&] { sawReading = window.reading() && window.cancelReadingButton->isVisible(); });
+        QVERIFY(window.openFile(fixture("formaldehyde.mno")));
+        QVERIFY(sawReading);
+        QVERIFY(!window.reading() && !window.cancelReadingButton->isVisible());
+        QVERIFY(window.savePictureAction->isEnabled() && window.saveSheetAction->isEnabled());
+        // Cancelled while read: the file shown stays.
+        QTimer::singleShot(0, &window, [&] { window.cancelReading(); });
+        QVERIFY(!window.openFile(fixture("benzene.mno")));
+        QCOMPARE(window.fileName(), QFileInfo(fixture("formaldehyde.mno")).absoluteFilePath());
+        QCOMPARE(window.listModel->rowCount(), 10);
+        // A second file opened while the first is read wins.
+        bool second = false;
+        QTimer::singleShot(0, &window, [&] { second = window.openFile(fixture("benzene.mno")); });
+        QVERIFY(!window.openFile(fixture("glycine.mno")));
+        QVERIFY(second);
+        QCOMPARE(window.fileName(), QFileInfo(fixture("benzene.mno")).absoluteFilePath());
+    }
+
+    void thresholdRefusalsAreShownAndACommaIsTaken()
+    {
+        ViewerWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto type = [&](const QString& text) {
+            window.thresholdEdit->setText(text);
+            emit window.thresholdEdit->editingFinished();
+        };
+        type(QStringLiteral("0,02"));
+        QVERIFY(!window.thresholdProblem->isVisible());
+        QCOMPARE(window.thresholdSlider->value(), ThresholdScale::positionOf(0.02));
+        type(QStringLiteral("0"));
+        QVERIFY(window.thresholdProblem->isVisible());
+        QVERIFY(window.thresholdProblem->text().contains(QStringLiteral("above 0")));
+        QCOMPARE(window.thresholdEdit->text(), QStringLiteral("0")); // kept to be mended
+        QCOMPARE(window.thresholdSlider->value(), ThresholdScale::positionOf(0.02));
+        type(QStringLiteral("-0.05"));
+        QVERIFY(window.thresholdProblem->text().contains(QStringLiteral("minus sign")));
+        type(QStringLiteral("0.1"));
+        QVERIFY(!window.thresholdProblem->isVisible());
+        QCOMPARE(window.thresholdSlider->value(), ThresholdScale::positionOf(0.1));
+    }
+
+    void diagramLabelsDoNotOverprint_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("water all-electron") << QStringLiteral("gto/psi4/water-tz-pure/water-tz-pure.molden");
+        QTest::newRow("OH UHF") << QStringLiteral("gto/psi4/oh-tz-uhf/oh-tz-uhf.fchk");
+        QTest::newRow("benzyl UHF") << QStringLiteral("mopac22/benzyl-uhf.out");
+    }
+
+    void diagramLabelsDoNotOverprint()
+    {
+        QFETCH(QString, file);
+        auto window = openViewer(file.toUtf8().constData());
+        QVERIFY(window);
+        // In the window's own font, at its size and narrowed.
+        for (const QSize size : {window->levelDiagram->size(), QSize(160, 170)}) {
+            window->levelDiagram->resize(size);
+            const LevelLayout layout = window->levelDiagram->currentLayout();
+            QVERIFY(layout.texts.size() >= 3);
+            for (std::size_t i = 0; i < layout.texts.size(); ++i)
+                for (std::size_t j = i + 1; j < layout.texts.size(); ++j)
+                    QVERIFY2(!layout.texts[i].rect.intersects(layout.texts[j].rect),
+                             (layout.texts[i].text + " / " + layout.texts[j].text).c_str());
+        }
+    }
+
+    void atomsArePickedAndMeasured()
+    {
+        auto window = openViewer("gto/psi4/water-tz-pure/water-tz-pure.molden");
+        QVERIFY(window);
+        const auto& shown = window->view->orbital();
+        QVERIFY(shown && shown->molecule);
+        // A click on the oxygen's ball as the view draws it. Psi4's input gave
+        // O-H 0.9578 A and H-O-H 104.48 degrees, so O-H-H is (180 - 104.48) / 2.
+        double x = 0, y = 0;
+        QVERIFY(window->view->camera().project(atomPosition(*shown->molecule, shown->request.scale, 0), viewWidth,
+                                               viewHeight, x, y));
+        QTest::mouseClick(window->view, Qt::LeftButton, {}, QPoint(qRound(x), qRound(y)));
+        QCOMPARE(window->pickedAtoms(), std::vector<int>{0});
+        QVERIFY(window->measureLabel->text().startsWith(QStringLiteral("O1  (")));
+        window->pickAtom(1);
+        QCOMPARE(window->measureLabel->text(), QStringLiteral("O1 - H2  0.958 A"));
+        window->pickAtom(2);
+        QCOMPARE(window->measureLabel->text(), QStringLiteral("O1 - H2 - H3  37.8 deg"));
+        window->pickAtom(-1);
+        QVERIFY(window->pickedAtoms().empty());
+    }
+
+    void settingsAreRemembered()
+    {
+        {
+            ViewerWindow window;
+            window.show();
+            window.opacitySlider->setValue(55);
+            window.structureCheck->setChecked(false);
+            window.scaleSpin->setValue(11);
+            window.setThreshold(0.037);
+            window.close();
+        }
+        ViewerWindow again;
+        QCOMPARE(again.opacitySlider->value(), 55);
+        QVERIFY(!again.structureCheck->isChecked());
+        QCOMPARE(again.scaleSpin->value(), 11);
+        QCOMPARE(again.thresholdEdit->text(), QStringLiteral("0.037"));
+        // Back to the defaults for the tests that follow.
+        QSettings().remove(QStringLiteral("viewer"));
+    }
+
+    void cancelledSheetLeavesNothing()
+    {
+        auto window = openViewer("formaldehyde.mno");
+        QVERIFY(window);
+        QTemporaryDir folder;
+        window->sheetPathForTests = folder.filePath(QStringLiteral("sheet.png"));
+        window->orbitalList->selectAll();
+        window->saveSheetAction->trigger();
+        QVERIFY(window->sheetRunning());
+        auto* progress = window->findChild<QProgressDialog*>(QStringLiteral("sheetProgress"));
+        QVERIFY(progress);
+        QCOMPARE(progress->maximum(), 10);
+        QPushButton* cancel = nullptr;
+        for (QPushButton* button : progress->findChildren<QPushButton*>())
+            if (button->text().contains(QStringLiteral("Cancel")))
+                cancel = button;
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !window->sheetRunning(); }, 60000));
+        const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
     }
 };
 

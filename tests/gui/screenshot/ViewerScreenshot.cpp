@@ -15,6 +15,9 @@
 
 int main(int argc, char* argv[])
 {
+    // From start-up to the first frame of the orbital, printed for measuring.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QApplication application(argc, argv);
     orbiscribe::applyApplicationStyle(application);
     const QStringList arguments = QApplication::arguments();
@@ -34,7 +37,8 @@ int main(int argc, char* argv[])
     QElapsedTimer timer;
     timer.start();
     while (window.shownGeneration() != window.requestedGeneration() && timer.elapsed() < 60000)
-        QTest::qWait(50);
+        QTest::qWait(5);
+    std::printf("First frame %lld ms after start-up\n", static_cast<long long>(sinceStart.elapsed()));
     QTest::qWait(300);
     if (!window.grab().toImage().save(arguments.at(2)))
         return 1;
