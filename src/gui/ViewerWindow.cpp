@@ -221,15 +221,12 @@ void ViewerWindow::buildControls()
     connect(view, &OrbitalView::cameraChanged, this, [this] { updateSummary(); });
     connect(view, &OrbitalView::atomClicked, this, [this](int atom) { pickAtom(atom); });
 
-    readingBar = new QProgressBar(this);
-    readingBar->setRange(0, 0); // the readers tell no progress: a busy bar
-    readingBar->setMaximumWidth(140);
-    readingBar->hide();
+    // No busy bar: its animation would recompose the OpenGL window (in software
+    // on machines without a GPU) many times a second while the file is read.
     cancelReadingButton = new QPushButton(QStringLiteral("Cancel"), this);
     cancelReadingButton->setToolTip(QStringLiteral("Stop opening the file (Esc); the orbital shown stays"));
     cancelReadingButton->hide();
     connect(cancelReadingButton, &QPushButton::clicked, this, [this] { cancelReading(); });
-    statusBar()->addPermanentWidget(readingBar);
     statusBar()->addPermanentWidget(cancelReadingButton);
 }
 
@@ -343,7 +340,6 @@ bool ViewerWindow::openFile(const QString& path)
     threads_.push_back(thread);
     readingLoop_ = &loop;
     statusBar()->showMessage(QStringLiteral("Reading ") + QFileInfo(path).fileName() + QStringLiteral("..."));
-    readingBar->show();
     cancelReadingButton->show();
     thread->start();
     QPointer<ViewerWindow> self(this);
@@ -352,7 +348,6 @@ bool ViewerWindow::openFile(const QString& path)
         return false;
     if (readingLoop_ == &loop) {
         readingLoop_ = nullptr;
-        readingBar->hide();
         cancelReadingButton->hide();
     }
     if (ticket != openTicket_ || !result->done)
@@ -367,6 +362,7 @@ bool ViewerWindow::openFile(const QString& path)
     lastFolder_ = QFileInfo(absolute).path();
     setWindowTitle(QFileInfo(path).fileName() + QStringLiteral(" - Orbiscribe Viewer"));
     framedOnce_ = false;
+    draftAsked_ = false;
     chosenRow_ = -1;
     picked_.clear();
     view->setPickedAtoms({});
@@ -396,7 +392,6 @@ void ViewerWindow::cancelReading()
     ++openTicket_;
     readingLoop_->quit();
     readingLoop_ = nullptr;
-    readingBar->hide();
     cancelReadingButton->hide();
     statusBar()->showMessage(QStringLiteral("Opening the file was cancelled"));
 }
@@ -483,6 +478,13 @@ void ViewerWindow::requestSurface()
     request.spin = entry->spin;
     request.threshold = static_cast<float>(threshold_);
     request.scale = scaleSpin->value();
+    // A file's first orbital comes first as a draft at the command line's
+    // default scale (4 points per Angstrom, an eighth of the points at 8),
+    // then at the chosen scale: a large molecule shows at once, not after seconds.
+    draftFollows_ = !draftAsked_ && request.scale > draftScale;
+    draftAsked_ = true;
+    if (draftFollows_)
+        request.scale = draftScale;
     request.viewAspect = view->height() > 0 ? double(view->width()) / view->height() : 4.0 / 3.0;
     requested_ = service_->request(request);
     updateSummary();
@@ -500,6 +502,11 @@ void ViewerWindow::surfaceArrived(std::shared_ptr<const ViewedOrbital> orbital)
         view->showOrbital(orbital, !framedOnce_);
         framedOnce_ = true;
         statusBar()->showMessage(QString::fromStdString(orbital->warning));
+    }
+    if (draftFollows_) {
+        draftFollows_ = false;
+        requestSurface(); // the chosen scale, now that the draft shows
+        return;
     }
     updateSummary();
 }

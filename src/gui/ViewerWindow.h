@@ -90,7 +90,6 @@ public:
     QLabel* summaryLabel = nullptr;
     QLabel* measureLabel = nullptr;
     QLabel* thresholdProblem = nullptr;
-    QProgressBar* readingBar = nullptr;
     QPushButton* cancelReadingButton = nullptr;
     QAction* openAction = nullptr;
     QAction* savePictureAction = nullptr;
@@ -142,6 +141,9 @@ private:
     int chosenRow_ = -1;
     double threshold_ = 0.05;
     bool framedOnce_ = false;
+    static constexpr int draftScale = 4;
+    bool draftAsked_ = false;   // once per file
+    bool draftFollows_ = false; // the draft is on its way; the chosen scale follows it
     std::uint64_t requested_ = 0;
     std::uint64_t shown_ = 0;
     PictureChoice pictureChoice_;

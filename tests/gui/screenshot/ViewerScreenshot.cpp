@@ -34,11 +34,15 @@ int main(int argc, char* argv[])
     window.show();
     if (!QTest::qWaitForWindowExposed(&window) || !window.openFile(arguments.at(1)))
         return 1;
+    std::printf("File read %lld ms after start-up\n", static_cast<long long>(sinceStart.elapsed()));
     QElapsedTimer timer;
     timer.start();
-    while (window.shownGeneration() != window.requestedGeneration() && timer.elapsed() < 60000)
+    while (!window.view->orbital() && timer.elapsed() < 60000)
         QTest::qWait(5);
     std::printf("First frame %lld ms after start-up\n", static_cast<long long>(sinceStart.elapsed()));
+    while (window.shownGeneration() != window.requestedGeneration() && timer.elapsed() < 60000)
+        QTest::qWait(5);
+    std::printf("Frame at the chosen scale %lld ms after start-up\n", static_cast<long long>(sinceStart.elapsed()));
     QTest::qWait(300);
     if (!window.grab().toImage().save(arguments.at(2)))
         return 1;
