@@ -193,6 +193,10 @@ void ViewerWindow::buildControls()
     splitter->addWidget(middle);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
+    // The list keeps its number, label and energy columns and the diagram its
+    // gap in a narrow window; the view gives way first.
+    splitter->setCollapsible(0, false);
+    left->setMinimumWidth(240);
     splitter->setSizes({330, 640, 210});
     setCentralWidget(splitter);
 
@@ -667,6 +671,8 @@ bool ViewerWindow::askPictureChoice(PictureChoice& choice, const QString& title)
 {
     QDialog dialog(this);
     dialog.setWindowTitle(title);
+    // Wide enough for its title, which window managers cut rather than widen for.
+    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(title) + 160);
     auto* form = new QFormLayout(&dialog);
     auto* width = new QSpinBox(&dialog);
     width->setRange(16, 8000);

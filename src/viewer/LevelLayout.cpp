@@ -8,10 +8,11 @@
 namespace orbiscribe {
 namespace {
 
+// Short enough for a narrow column: whole eV for core levels, tenths near the frontier.
 std::string energyText(double ev)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", ev);
+    std::snprintf(text, sizeof text, std::abs(ev) >= 100 ? "%.0f" : "%.1f", ev);
     return text;
 }
 
@@ -206,10 +207,10 @@ LevelLayout layOutLevels(const LevelLayoutInput& input)
         spreadLane(labels, layout.plotTop - line / 2, layout.plotBottom + line / 2, line);
         layout.texts.insert(layout.texts.end(), labels.begin(), labels.end());
         if (above)
-            layout.texts.push_back(fitted("\u25B2 " + std::to_string(above) + " up to " + energyText(highest) + " eV",
+            layout.texts.push_back(fitted("\u25B2 " + std::to_string(above) + " to " + energyText(highest) + " eV",
                                           aboveTop, DiagramText::OffScale));
         if (below)
-            layout.texts.push_back(fitted("\u25BC " + std::to_string(below) + " down to " + energyText(lowest) + " eV",
+            layout.texts.push_back(fitted("\u25BC " + std::to_string(below) + " to " + energyText(lowest) + " eV",
                                           belowTop, DiagramText::OffScale));
     }
     return layout;

@@ -80,7 +80,7 @@ TEST(LevelLayout, CoreLevelsAreMarkedOffScaleAndTheFrontierFillsTheHeight)
     EXPECT_EQ(textsOf(layout, DiagramText::Gap), std::vector<std::string>{"gap 17.60 eV"});
     const std::vector<std::string> offScale = textsOf(layout, DiagramText::OffScale);
     ASSERT_EQ(offScale.size(), 2u);
-    EXPECT_EQ(offScale[1], "\u25BC 3 down to -559.3 eV");
+    EXPECT_EQ(offScale[1], "\u25BC 3 to -559 eV");
     const DiagramLevel* homo = levelOf(layout, table.homoRow());
     const DiagramLevel* lumo = levelOf(layout, table.homoRow() + 1);
     ASSERT_TRUE(homo && lumo);
