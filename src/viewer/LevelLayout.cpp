@@ -165,14 +165,23 @@ LevelLayout layOutLevels(const LevelLayoutInput& input)
     };
     for (const Column& column : columns) {
         const double columnWidth = std::max(1.0, column.x1 - column.x0);
-        const auto fitted = [&](const std::string& text, double top, DiagramText::Kind kind) {
+        // The first of the wordings that fits the column (the last one, cut, when none does).
+        const auto fitted = [&](const std::vector<std::string>& wordings, double top, DiagramText::Kind kind) {
+            std::string text = wordings.back();
+            for (const std::string& wording : wordings) {
+                if (widthOf(wording) <= columnWidth) {
+                    text = wording;
+                    break;
+                }
+            }
             const double w = std::min(widthOf(text), columnWidth);
             return DiagramText{text, {(column.x0 + column.x1 - w) / 2, top, w, line}, 0, 0, kind};
         };
         if (twoColumns)
-            layout.texts.push_back(fitted(column.spin == Spin::Beta ? "beta" : "alpha", headingTop, DiagramText::Heading));
+            layout.texts.push_back(fitted({column.spin == Spin::Beta ? "beta" : "alpha"}, headingTop, DiagramText::Heading));
         if (column.homo && column.lumo) {
-            layout.texts.push_back(fitted(gapText(*column.lumo - *column.homo), gapTop, DiagramText::Gap));
+            const std::string gap = gapText(*column.lumo - *column.homo);
+            layout.texts.push_back(fitted({gap, gap.substr(4), gap.substr(4, gap.size() - 7)}, gapTop, DiagramText::Gap));
             layout.gaps.push_back({(column.x0 + column.x1) / 2, yOf(*column.homo), yOf(*column.lumo)});
         }
 
@@ -206,12 +215,15 @@ LevelLayout layOutLevels(const LevelLayoutInput& input)
         }
         spreadLane(labels, layout.plotTop - line / 2, layout.plotBottom + line / 2, line);
         layout.texts.insert(layout.texts.end(), labels.begin(), labels.end());
+        const auto offScale = [](const char* arrow, int count, double farthest) {
+            const std::string mark = std::string(arrow) + " " + std::to_string(count);
+            return std::vector<std::string>{mark + " to " + energyText(farthest) + " eV",
+                                            mark + " to " + energyText(farthest), mark};
+        };
         if (above)
-            layout.texts.push_back(fitted("\u25B2 " + std::to_string(above) + " to " + energyText(highest) + " eV",
-                                          aboveTop, DiagramText::OffScale));
+            layout.texts.push_back(fitted(offScale("\u25B2", above, highest), aboveTop, DiagramText::OffScale));
         if (below)
-            layout.texts.push_back(fitted("\u25BC " + std::to_string(below) + " to " + energyText(lowest) + " eV",
-                                          belowTop, DiagramText::OffScale));
+            layout.texts.push_back(fitted(offScale("\u25BC", below, lowest), belowTop, DiagramText::OffScale));
     }
     return layout;
 }

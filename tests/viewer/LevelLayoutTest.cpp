@@ -99,7 +99,7 @@ TEST(LevelLayout, CoreLevelsAreMarkedOffScaleAndTheFrontierFillsTheHeight)
 TEST(LevelLayout, UnrestrictedRunsGetTwoHeadedColumnsWithTheirOwnGaps)
 {
     const OrbitalTable table = listOrbitals(openInputDocument(data("gto/psi4/oh-tz-uhf/oh-tz-uhf.fchk")));
-    const LevelLayout layout = layOut(table, 240, 300);
+    const LevelLayout layout = layOut(table, 320, 300);
     EXPECT_EQ(textsOf(layout, DiagramText::Heading), (std::vector<std::string>{"alpha", "beta"}));
     EXPECT_EQ(textsOf(layout, DiagramText::Gap), (std::vector<std::string>{"gap 19.01 eV", "gap 16.94 eV"}));
     ASSERT_EQ(layout.gaps.size(), 2u);
@@ -110,10 +110,12 @@ TEST(LevelLayout, UnrestrictedRunsGetTwoHeadedColumnsWithTheirOwnGaps)
         const int row = layout.rowAt(text.anchorX, text.anchorY, 1);
         ASSERT_GE(row, 0) << text.text;
         if (table.entries[static_cast<std::size_t>(row)].spin == Spin::Beta)
-            EXPECT_GT(text.rect.left, 120) << text.text;
+            EXPECT_GT(text.rect.left, 160) << text.text;
         else
-            EXPECT_LT(text.rect.right(), 120) << text.text;
+            EXPECT_LT(text.rect.right(), 160) << text.text;
     }
+    // Narrowed, the gaps drop the word "gap" before they are cut.
+    EXPECT_EQ(textsOf(layOut(table, 220, 300), DiagramText::Gap), (std::vector<std::string>{"19.01 eV", "16.94 eV"}));
 }
 
 TEST(LevelLayout, AFileWithoutEnergiesSaysSo)
