@@ -95,13 +95,26 @@ std::string softwarePicturePng(const OrbitalModel& molecule, const OrbitalSurfac
             paint.depth = depth;
             const Vector3 a{p[1]->x - p[0]->x, p[1]->y - p[0]->y, p[1]->z - p[0]->z};
             const Vector3 b{p[2]->x - p[0]->x, p[2]->y - p[0]->y, p[2]->z - p[0]->z};
-            Vector3 n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            const Vector3 facet{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            if (!(dot(facet, facet) > 0.0))
+                continue;
+            // The mesh's own normals, averaged over the corners, light the
+            // facet as the smooth surface would be lit; without them, the facet's.
+            Vector3 n = facet;
+            if (mesh.normals.size() == mesh.vertices.size()) {
+                n = {0.0, 0.0, 0.0};
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const Point3& normal = mesh.normals[triangle[k]];
+                    n[0] += normal.x;
+                    n[1] += normal.y;
+                    n[2] += normal.z;
+                }
+            }
             const double length = std::sqrt(dot(n, n));
             if (!(length > 0.0))
                 continue;
             // Either side may face the camera: light the side that does.
-            double facing = dot(n, frame.view) / length;
-            const double sign = facing > 0.0 ? -1.0 : 1.0;
+            const double sign = dot(n, frame.view) > 0.0 ? -1.0 : 1.0;
             const double lit = sign * dot(n, light) / length;
             paint.light = 0.25 + 0.75 * std::max(0.0, lit);
             paints.push_back(paint);
