@@ -69,22 +69,14 @@
 
     // The view needs WebGL. Where the browser has none (or refuses to make a
     // context, as some course platforms and locked-down browsers do), the
-    // page keeps its still picture and says why.
-    function hasWebGL() {
-        try {
-            const probe = document.createElement('canvas');
-            return Boolean(probe.getContext('webgl2') || probe.getContext('webgl'));
-        } catch (error) {
-            return false;
-        }
-    }
+    // viewer cannot be made, and the page keeps its still picture and says
+    // why. (No test context is made first: making one costs as much as the
+    // viewer's own in a software WebGL.)
     let viewer = null;
-    if (hasWebGL()) {
-        try {
-            viewer = $3Dmol.createViewer(viewerBox, { backgroundColor: data.background, disableFog: true });
-        } catch (error) {
-            viewer = null;
-        }
+    try {
+        viewer = $3Dmol.createViewer(viewerBox, { backgroundColor: data.background, disableFog: true });
+    } catch (error) {
+        viewer = null;
     }
     if (!viewer) {
         for (const canvas of viewerBox.querySelectorAll('canvas'))
@@ -217,6 +209,8 @@
     // A printout carries the view as it is now: the still picture is swapped
     // for a snapshot of the canvas, captioned with the orbital shown.
     window.addEventListener('beforeprint', () => {
+        if (!still)
+            return;
         viewer.render();
         still.src = viewer.pngURI();
         still.alt = 'The view as printed: ' + caption.textContent;
