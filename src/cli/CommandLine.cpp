@@ -240,10 +240,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->check(CLI::Range(1, 100));
     app.add_option("--bond-length", bondLength, "Longest bond drawn, in Angstrom, any number but 0")
         ->capture_default_str()->type_name("REAL");
-    app.add_option("--spin", spin, "Spin set of a UHF run: alpha or beta")
+    app.add_option("--spin", spin, "Spin set of a UHF run: alpha, beta, or both (one web page holding both)")
         ->capture_default_str()
-        ->check(CLI::IsMember({"alpha", "beta"}))
-        ->type_name("alpha|beta");
+        ->check(CLI::IsMember({"alpha", "beta", "both"}))
+        ->type_name("alpha|beta|both");
     app.add_flag("--structure", settings.showStructure, "Add the molecule as balls and sticks")
         ->capture_default_str();
     app.add_option("--surface", surface,
@@ -359,41 +359,54 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             found.error = explainMissingFrontier(document);
         return found;
     };
-    // A MOPAC 2016+ file says how many orbitals it has; a classic one is
-    // bounded by the orbital numbers the reader takes.
-    int lastOrbital = std::numeric_limits<std::int16_t>::max();
-    if (document.orbitalCount(settings.spin) > 0)
-        lastOrbital = std::min(lastOrbital, document.orbitalCount(settings.spin));
-    // A cube file of one numbered orbital draws that orbital when --mo is not given.
-    std::vector<OrbitalRange> chosen = *orbitals;
-    if (app.count("--mo") == 0 && document.gaussian && document.gaussian->volume &&
-        document.gaussian->volume->orbitalNumbers.size() == 1)
-        chosen = *parseOrbitalList(std::to_string(document.gaussian->volume->orbitalNumbers.front()));
-    const ResolvedOrbitals resolved = resolveOrbitalList(chosen, lookUp, lastOrbital);
-    if (!resolved.error.empty()) {
-        if (resolved.outOfRange)
-            return usageError("--mo: " + resolved.error);
-        host.showError(resolved.error);
-        return errorExit;
-    }
     // A format written for a whole run (the web page) holds every orbital in one file.
     const bool oneFileForRun = format->writeRun && !namesEachOrbital(output);
-    if (resolved.numbers.size() > 1 && !namesEachOrbital(output) && !oneFileForRun)
-        return usageError("--output: '" + output + "' must hold {mo} or {label} to name each of the " +
-                          std::to_string(resolved.numbers.size()) + " orbitals");
-
-    const std::optional<int> homo = resolved.numbers.size() > 1 || namesEachOrbital(output) || !sheet.empty() || caption
-                                        ? lookUp(FrontierOrbital::Homo).moNumber
-                                        : std::nullopt;
+    // Both spin sets of a UHF run go into one web page: the orbitals asked
+    // for are resolved in each set (HOMO is each set's own), alpha first.
+    const bool bothSpins = spin == "both";
+    if (bothSpins && !oneFileForRun)
+        return usageError("--spin both: only a web page (.html, without {mo} or {label}) holds both spin sets");
+    if (bothSpins && !document.unrestricted()) {
+        host.showError("--spin both: " + input + " is not a UHF run; it has one set of orbitals.");
+        return errorExit;
+    }
     struct Planned {
         int mo;
         std::string label;
         std::string output;
+        Spin spin;
     };
     std::vector<Planned> planned;
-    for (int number : resolved.numbers) {
-        const std::string label = orbitalLabel(number, homo);
-        planned.push_back({number, label, expandOutputName(output, number, label)});
+    for (const Spin set : bothSpins ? std::vector<Spin>{Spin::Alpha, Spin::Beta} : std::vector<Spin>{settings.spin}) {
+        settings.spin = set;
+        // A MOPAC 2016+ file says how many orbitals it has; a classic one is
+        // bounded by the orbital numbers the reader takes.
+        int lastOrbital = std::numeric_limits<std::int16_t>::max();
+        if (document.orbitalCount(settings.spin) > 0)
+            lastOrbital = std::min(lastOrbital, document.orbitalCount(settings.spin));
+        // A cube file of one numbered orbital draws that orbital when --mo is not given.
+        std::vector<OrbitalRange> chosen = *orbitals;
+        if (app.count("--mo") == 0 && document.gaussian && document.gaussian->volume &&
+            document.gaussian->volume->orbitalNumbers.size() == 1)
+            chosen = *parseOrbitalList(std::to_string(document.gaussian->volume->orbitalNumbers.front()));
+        const ResolvedOrbitals resolved = resolveOrbitalList(chosen, lookUp, lastOrbital);
+        if (!resolved.error.empty()) {
+            if (resolved.outOfRange)
+                return usageError("--mo: " + resolved.error);
+            host.showError(resolved.error);
+            return errorExit;
+        }
+        if (resolved.numbers.size() > 1 && !namesEachOrbital(output) && !oneFileForRun)
+            return usageError("--output: '" + output + "' must hold {mo} or {label} to name each of the " +
+                              std::to_string(resolved.numbers.size()) + " orbitals");
+
+        const std::optional<int> homo = resolved.numbers.size() > 1 || bothSpins || namesEachOrbital(output) || !sheet.empty() || caption
+                                            ? lookUp(FrontierOrbital::Homo).moNumber
+                                            : std::nullopt;
+        for (int number : resolved.numbers) {
+            const std::string label = orbitalLabel(number, homo);
+            planned.push_back({number, label, expandOutputName(output, number, label), set});
+        }
     }
     // Every file the run will write (pictures, their kept scenes, .mtl files,
     // the sheet) is checked against the inputs and against each other before
@@ -422,7 +435,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         } silent;
         const ParameterChoice parameterChoice{parameters, !parameters.empty()};
         for (const Planned& orbital : planned) {
-            auto loaded = loadOrbitalModel(document, orbital.mo, settings.spin, parameterChoice, silent);
+            auto loaded = loadOrbitalModel(document, orbital.mo, orbital.spin, parameterChoice, silent);
             if (const auto* error = std::get_if<std::string>(&loaded)) {
                 host.showError("Orbital " + std::to_string(orbital.mo) + " (" + orbital.label + "): " + *error);
                 return errorExit;
@@ -437,19 +450,18 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     // The pictures of a batch share one camera: each is extracted first. So
     // is every orbital of a file written for the whole run.
     host.holdingPictures = (format->picture && planned.size() > 1) || oneFileForRun;
-    const std::string spinName = document.unrestricted()
-                                     ? (settings.spin == Spin::Beta ? "beta" : "alpha")
-                                     : "";
     std::vector<SheetPicture> pictures;
     for (const Planned& orbital : planned) {
+        const std::string spinName = document.unrestricted() ? (orbital.spin == Spin::Beta ? "beta" : "alpha") : "";
         ConversionSettings job = settings;
+        job.spin = orbital.spin;
         job.moNumber = orbital.mo;
         job.outputFileName = orbital.output;
         job.outputFormat = format;
         job.inputChosen = true;
         job.outputChosen = true;
         const SheetPicture picture{orbital.output, orbital.label, orbital.mo,
-                                   orbitalFacts(document, orbital.mo, settings.spin).energyEv, spinName};
+                                   orbitalFacts(document, orbital.mo, orbital.spin).energyEv, spinName};
         if (caption)
             job.picture.caption = sheetCaption(picture);
         host.startOutput(orbital.output);

@@ -26,6 +26,12 @@ std::string wellFormedUtf8(const std::string& text)
         if (valid) {
             result.append(text, i, length);
             i += length;
+        } else if (lead >= 0xA0) {
+            // Not UTF-8: read as Latin-1 (ISO 8859-1), the usual encoding of
+            // older input files, so that "caf\xE9" stays "café".
+            result += static_cast<char>(0xC0 | (lead >> 6));
+            result += static_cast<char>(0x80 | (lead & 0x3F));
+            ++i;
         } else {
             result += '?';
             ++i;

@@ -9,6 +9,7 @@
 #include "outputs/Utf8Text.h"
 #include "outputs/ViewFrame.h"
 #include "outputs/WebPageAssets.h"
+#include "outputs/WebPageStill.h"
 
 #include <algorithm>
 #include <charconv>
@@ -264,6 +265,42 @@ double verticalFieldOfView(double aspect)
     return 2.0 * std::atan(std::tan(pictureFieldOfView * degree / 2.0) / aspect) / degree;
 }
 
+PictureCamera webPageCamera(const std::vector<RunOrbital>& orbitals, const OutputSettings& settings)
+{
+    if (settings.picture.camera)
+        return *settings.picture.camera;
+    if (orbitals.empty())
+        return {};
+    const double scale = settings.scale;
+    std::vector<FramedContent> contents;
+    for (const RunOrbital& orbital : orbitals)
+        contents.push_back({orbital.molecule, orbital.surface});
+    return frameView(contents, settings.picture, settings.showStructure,
+                     [scale](const OrbitalModel& m, int atom) { return framedAtomRadius(m, atom, scale); });
+}
+
+std::vector<std::size_t> webPageListOrder(const std::vector<RunOrbital>& orbitals)
+{
+    std::vector<SheetPicture> order;
+    for (std::size_t i = 0; i < orbitals.size(); ++i)
+        order.push_back({std::to_string(i), "", orbitals[i].description.moNumber, orbitals[i].description.energyEv, ""});
+    order = sheetOrder(std::move(order));
+    std::vector<std::size_t> listed;
+    for (const SheetPicture& entry : order)
+        listed.push_back(static_cast<std::size_t>(std::stoul(entry.path)));
+    return listed;
+}
+
+std::size_t webPageFirstShown(const std::vector<RunOrbital>& orbitals)
+{
+    // The HOMO where the run has one (of a UHF run, the alpha HOMO, listed
+    // first), else the first orbital asked for.
+    for (std::size_t i = 0; i < orbitals.size(); ++i)
+        if (orbitals[i].description.label == "HOMO")
+            return i;
+    return 0;
+}
+
 std::string webPageUnavailable()
 {
     if (webPageAssets().available)
@@ -273,7 +310,8 @@ std::string webPageUnavailable()
            "or write a .glb instead.";
 }
 
-void writeWebPage(std::ostream& out, const std::vector<RunOrbital>& orbitals, const OutputSettings& settings)
+void writeWebPage(std::ostream& out, const std::vector<RunOrbital>& orbitals, const OutputSettings& settings,
+                  const WebPageStill& still)
 {
     const WebPageAssets& assets = webPageAssets();
     const double scale = settings.scale;
@@ -283,31 +321,17 @@ void writeWebPage(std::ostream& out, const std::vector<RunOrbital>& orbitals, co
                               : 4.0 / 3.0;
 
     // The camera of the run's pictures, in Angstrom.
-    PictureCamera camera;
-    if (picture.camera) {
-        camera = *picture.camera;
-    } else if (!orbitals.empty()) {
-        std::vector<FramedContent> contents;
-        for (const RunOrbital& orbital : orbitals)
-            contents.push_back({orbital.molecule, orbital.surface});
-        camera = frameView(contents, picture, settings.showStructure,
-                           [scale](const OrbitalModel& m, int atom) { return framedAtomRadius(m, atom, scale); });
-    }
+    PictureCamera camera = webPageCamera(orbitals, settings);
     for (double& c : camera.centre)
         c /= scale;
     camera.distance /= scale;
 
     // The list: highest energy first, as on the sheet.
-    std::vector<SheetPicture> order;
-    for (std::size_t i = 0; i < orbitals.size(); ++i)
-        order.push_back({std::to_string(i), "", orbitals[i].description.moNumber, orbitals[i].description.energyEv, ""});
-    order = sheetOrder(std::move(order));
-    std::vector<std::size_t> listed;
-    for (const SheetPicture& entry : order)
-        listed.push_back(static_cast<std::size_t>(std::stoul(entry.path)));
+    const std::vector<std::size_t> listed = webPageListOrder(orbitals);
+    const std::size_t shownFirst = webPageFirstShown(orbitals);
     std::size_t initial = 0;
     for (std::size_t k = 0; k < listed.size(); ++k)
-        if (orbitals[listed[k]].description.label == "HOMO")
+        if (listed[k] == shownFirst)
             initial = k;
 
     // How far the content reaches from the centre: the viewer's depth slab.
@@ -379,24 +403,54 @@ void writeWebPage(std::ostream& out, const std::vector<RunOrbital>& orbitals, co
     if (!first.inputFile.empty())
         facts += ", from " + htmlEscaped(first.inputFile);
 
+    const std::string shownCaption =
+        listed.empty() ? std::string() : htmlEscaped(orbitalCaption(orbitals[listed[initial]].description));
+    const bool hasAtoms = molecule && settings.showStructure && molecule->atomCount() > 0;
+    const std::string stillWhy = still.madeBy.empty() ? std::string() : " (" + htmlEscaped(still.madeBy) + ")";
+
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        // Only the page's own two scripts run, and nothing is fetched.
+        // Only the page's own two scripts run, nothing is fetched, and the
+        // only pictures are the page's own (its still and the printed view).
         << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src '"
-        << assets.libraryHash << "' '" << assets.pageScriptHash << "'; style-src 'unsafe-inline'\">\n"
+        << assets.libraryHash << "' '" << assets.pageScriptHash
+        << "'; style-src 'unsafe-inline'; img-src data:; base-uri 'none'; form-action 'none'\">\n"
         << "<meta name=\"generator\" content=\"Orbiscribe\">\n"
-        << "<title>" << title << "</title>\n<style>\n" << assets.pageStyle << "</style>\n</head>\n<body>\n"
+        << "<title>" << title << "</title>\n<style>\n" << assets.pageStyle << "</style>\n"
+        // Without JavaScript the page is its still picture and the list.
+        << "<noscript><style>#controls { display: none; } nav button { cursor: default; }</style></noscript>\n"
+        << "</head>\n<body>\n<div id=\"app\">\n"
         << "<header>\n<h1 id=\"page-title\">" << title << "</h1>\n<p id=\"page-facts\">" << facts << "</p>\n</header>\n"
-        << "<main>\n<div id=\"stage\" style=\"--aspect: " << number(aspect) << "\">\n"
-        << "<div id=\"viewer\" role=\"img\" aria-label=\"The orbital's lobes and the molecule\"></div>\n"
-        << "<p id=\"orbital-caption\"></p>\n"
+        << "<main>\n<div id=\"stage\" style=\"--aspect: " << number(aspect) << "\">\n<div id=\"view-area\">\n"
+        << "<div id=\"viewer\" role=\"application\" aria-roledescription=\"3D view\" tabindex=\"0\" aria-label=\"3D view of "
+        << shownCaption << "\">\n";
+    if (!still.png.empty())
+        out << "<img id=\"still-picture\" alt=\"Still picture of " << shownCaption << ": the lobes"
+            << (hasAtoms ? " and the molecule" : "") << "\" src=\"data:image/png;base64," << base64(std::vector<std::uint8_t>(still.png.begin(), still.png.end()))
+            << "\">\n";
+    out << "</div>\n</div>\n"
+        << "<p id=\"orbital-caption\" aria-live=\"polite\">" << shownCaption << "</p>\n"
+        << "<noscript><p class=\"still-note\">JavaScript is off, so this is a still picture of the orbital shown first"
+        << stillWhy << "; with JavaScript the page turns it and shows the other orbitals listed.</p></noscript>\n"
+        << "<p id=\"webgl-note\" class=\"still-note\" hidden>This browser cannot draw in 3D here (WebGL is off or "
+           "missing), so this is a still picture of the orbital shown first"
+        << stillWhy << ".</p>\n"
+        << "<ul id=\"legend\" aria-label=\"Lobe colours\">"
+        << "<li><span class=\"swatch\" style=\"background: " << hexColour(settings.positiveColour)
+        << "\"></span>&psi; &gt; 0</li>"
+        << "<li><span class=\"swatch\" style=\"background: " << hexColour(settings.negativeColour)
+        << "\"></span>&psi; &lt; 0</li></ul>\n"
         << "<div id=\"controls\"><button type=\"button\" id=\"reset-view\">Reset view</button>"
-        << "<span>Drag to turn, scroll or pinch to zoom, drag with the middle button or Ctrl to move.</span></div>\n"
+        << "<button type=\"button\" id=\"fullscreen\" hidden>Full screen</button>";
+    if (hasAtoms)
+        out << "<label><input type=\"checkbox\" id=\"atom-labels\"> Atom labels</label>";
+    out << "<span class=\"hint\">Drag to turn, scroll or pinch to zoom, drag with the middle button or Ctrl to move; "
+           "on the view, arrow keys turn, + and &minus; zoom, R resets.</span></div>\n"
         << "</div>\n<nav aria-label=\"Orbitals\">\n<h2>Orbitals</h2>\n<ol>\n";
     for (std::size_t k = 0; k < listed.size(); ++k)
         out << "<li><button type=\"button\" data-orbital=\"" << k << "\" aria-pressed=\"" << (k == initial ? "true" : "false")
             << "\">" << htmlEscaped(orbitalCaption(orbitals[listed[k]].description)) << "</button></li>\n";
-    out << "</ol>\n</nav>\n</main>\n<footer>\n<p>Written by Orbiscribe. Drawn with " << assets.libraryName << " "
+    out << "</ol>\n</nav>\n</main>\n</div>\n<footer>\n<p>Written by Orbiscribe. Drawn with " << assets.libraryName << " "
         << assets.libraryVersion << ", inlined in this page under its licence:</p>\n<details>\n<summary>"
         << assets.libraryName << " licence</summary>\n<pre>" << htmlEscaped(assets.libraryLicence)
         << "</pre>\n</details>\n</footer>\n"
@@ -410,10 +464,20 @@ std::string writeWebPageFile(const std::string& path, const std::vector<RunOrbit
 {
     if (std::string unavailable = webPageUnavailable(); !unavailable.empty())
         return unavailable;
+    // The still: the orbital shown first, from the page's camera.
+    WebPageStill still;
+    if (!orbitals.empty()) {
+        OutputSettings stillSettings = settings;
+        stillSettings.picture = webPageStillPicture(settings.picture);
+        stillSettings.picture.camera = webPageCamera(orbitals, settings);
+        if (stillSettings.picture.background == PictureSettings::Background::Transparent)
+            stillSettings.picture.background = PictureSettings::Background::White;
+        still = renderWebPageStill(orbitals[webPageFirstShown(orbitals)], stillSettings, path);
+    }
     TextFileWriter file(path, OutputWriting::ThroughTemporaryFile);
     if (!file.isOpen())
         return "Cannot open output file.";
-    writeWebPage(file.plainStream(), orbitals, settings);
+    writeWebPage(file.plainStream(), orbitals, settings, still);
     if (!file.close())
         return "Cannot write output file.";
     return {};

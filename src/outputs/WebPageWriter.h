@@ -3,6 +3,7 @@
 #include "outputs/MeshScene.h"
 #include "outputs/OutputSettings.h"
 #include "outputs/PictureSettings.h"
+#include "outputs/WebPageStill.h"
 #include "surface/LobeMesh.h"
 
 #include <array>
@@ -66,12 +67,26 @@ double verticalFieldOfView(double aspect);
 // the view starts as the picture's (settings.picture.camera, or one framed
 // on all the orbitals at settings.picture's size). Nothing in it is fetched
 // from elsewhere; the texts from the input file appear only as escaped text.
-void writeWebPage(std::ostream& out, const std::vector<RunOrbital>& orbitals, const OutputSettings& settings);
+// With `still`, the page carries that picture (of the orbital shown first)
+// for readers without WebGL or JavaScript, and for print.
+void writeWebPage(std::ostream& out, const std::vector<RunOrbital>& orbitals, const OutputSettings& settings,
+                  const WebPageStill& still = {});
 
 // The same written to `path` through a hidden temporary file renamed into
 // place. Empty on success, else the message to show.
 std::string writeWebPageFile(const std::string& path, const std::vector<RunOrbital>& orbitals,
                              const OutputSettings& settings);
+
+// The camera of the page and its still, in grid units: the run's pictures'
+// (settings.picture.camera), or one framed on all the orbitals.
+PictureCamera webPageCamera(const std::vector<RunOrbital>& orbitals, const OutputSettings& settings);
+
+// The orbitals (their places in `orbitals`) in the list's order: highest
+// energy first, as on the sheet.
+std::vector<std::size_t> webPageListOrder(const std::vector<RunOrbital>& orbitals);
+
+// The orbital the page opens on (its place in `orbitals`).
+std::size_t webPageFirstShown(const std::vector<RunOrbital>& orbitals);
 
 // The message when this build has no viewer library, or empty.
 std::string webPageUnavailable();

@@ -73,6 +73,29 @@ TEST_F(WebPageRun, ANameWithTheOrbitalWritesAPageForEach)
     EXPECT_EQ(listed(readFile(path("p-LUMO.html"))).size(), 1u);
 }
 
+// Both spin sets of a UHF run in one page, each with its own HOMO and LUMO;
+// the numbers and energies are Psi4's (tests/data/gto/psi4/oh-tz-uhf/facts.txt:
+// alpha HOMO 5 at -0.5556128322 and LUMO 6 at 0.1430364415 hartree, beta
+// HOMO 4 at -0.5097115520 and LUMO 5 at 0.1129391640, times 27.211386 eV).
+TEST_F(WebPageRun, BothSpinSetsOfAUhfRunInOnePage)
+{
+    const std::string oh = dataDir + "/gto/psi4/oh-tz-uhf/oh-tz-uhf.molden";
+    const Transcript both = run({oh, "-q", "--mo", "homo,lumo", "--spin", "both", "-o", path("oh.html")});
+    ASSERT_EQ(both.exitCode, 0) << both.err;
+    EXPECT_EQ(listed(readFile(path("oh.html"))),
+              (std::vector<std::string>{"LUMO  (MO 6)  3.892 eV  alpha", "LUMO  (MO 5)  3.073 eV  beta",
+                                        "HOMO  (MO 4)  -13.870 eV  beta", "* HOMO  (MO 5)  -15.119 eV  alpha"}));
+    // Pictures name one file each, so both sets need a page; a closed-shell
+    // run has one set only.
+    const Transcript pictures = run({oh, "-q", "--mo", "homo", "--spin", "both", "-o", path("oh-{label}.png")});
+    EXPECT_EQ(pictures.exitCode, 2) << pictures.err;
+    EXPECT_NE(pictures.err.find("--spin both"), std::string::npos) << pictures.err;
+    const Transcript closed = run({water, "-q", "--mo", "homo", "--spin", "both", "-o", path("water.html")});
+    EXPECT_EQ(closed.exitCode, 1) << closed.err;
+    EXPECT_NE(closed.err.find("is not a UHF run"), std::string::npos) << closed.err;
+    EXPECT_EQ(names(), std::vector<std::string>{"oh.html"});
+}
+
 TEST_F(WebPageRun, OneBadOrbitalStopsTheRunBeforeThePageIsWritten)
 {
     const Transcript bad = run({water, "-q", "--mo", "homo,60", "-o", path("water.html")});

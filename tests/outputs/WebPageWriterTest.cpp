@@ -63,9 +63,13 @@ TEST(WebPageEscapingTest, HtmlAndScriptTexts)
         {"line\nbreak\ttab\x01", "line\nbreak\ttab\x01", "\"line\\nbreak\\ttab\\u0001\""},
         // U+2028 and U+2029 end a line in older JavaScript.
         {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "a\xE2\x80\xA8" "b\xE2\x80\xA9", "\"a\\u2028b\\u2029\""},
-        // Well-formed UTF-8 stays; a stray byte and a cut sequence become '?'.
+        // Well-formed UTF-8 stays.
         {"\xCF\x88 \xC3\xA9", "\xCF\x88 \xC3\xA9", "\"\xCF\x88 \xC3\xA9\""},
-        {"a\xFF" "b\xE2\x80", "a?b??", "\"a?b??\""},
+        // Bytes that are not UTF-8 are read as Latin-1 (0xE9 is e acute, 0xFF y
+        // diaeresis, 0xE2 a circumflex), but a C1 control (0x80 to 0x9F) is '?'.
+        {"caf\xE9", "caf\xC3\xA9", "\"caf\xC3\xA9\""},
+        {"a\xFF" "b\xE2\x80", "a\xC3\xBF" "b\xC3\xA2?", "\"a\xC3\xBF" "b\xC3\xA2?\""},
+        {"\x85\xA0", "?\xC2\xA0", "\"?\xC2\xA0\""},
         {std::string("nul\0x", 5), "nul?x", "\"nul?x\""},
     };
     for (const Case& c : cases) {
@@ -286,6 +290,81 @@ TEST(WebPageWriterTest, PageInlinesEverythingAndEscapesTheInputsTexts)
     ownPart.erase(ownPart.find(std::string(assets.library)), assets.library.size());
     for (const char* reference : {"src=", "href=", "<link", "url("})
         EXPECT_EQ(occurrences(ownPart, reference), 0u) << reference;
+}
+
+// What a reader sees besides the view: the description's title (which the
+// conversion's own title replaces) in the window and the heading, the
+// legend in the run's colours, the still picture as a data: URI, the
+// view's focus and live caption, and a policy that allows no base, no form
+// and no picture but the page's own.
+TEST(WebPageWriterTest, TitleLegendStillAndPolicy)
+{
+    if (!webPageAssets().available)
+        GTEST_SKIP() << "built without the .html output";
+    const OrbitalModel homo = fixtureModel("water.mno", 4, 8);
+    OrbitalSurface surface;
+    surface.positive.vertices = {{0, 0, 0}, {8, 0, 0}, {0, 8, 0}};
+    surface.positive.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    surface.positive.triangles = {{0, 1, 2}};
+    OrbitalDescription description;
+    description.moNumber = 4;
+    description.label = "HOMO";
+    description.title = "Caf\xE9 <orbitals>";
+    OutputSettings settings;
+    settings.scale = 8;
+    settings.positiveColour = {1.0f, 0.5f, 0.0f};
+    settings.negativeColour = {0.0f, 0.5f, 0.25f};
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "not really a picture";
+    std::ostringstream out;
+    writeWebPage(out, {RunOrbital{&homo, &surface, description}}, settings, WebPageStill{png, "drawn by hand"});
+    const std::string page = out.str();
+
+    EXPECT_NE(page.find("<title>Caf\xC3\xA9 &lt;orbitals&gt;</title>"), std::string::npos);
+    EXPECT_NE(page.find("<h1 id=\"page-title\">Caf\xC3\xA9 &lt;orbitals&gt;</h1>"), std::string::npos);
+    // The legend: #ff8000 is (1, 0.5, 0) with 0.5 * 255 = 127.5 rounded up.
+    EXPECT_NE(page.find("background: #ff8000\"></span>&psi; &gt; 0"), std::string::npos);
+    EXPECT_NE(page.find("background: #008040\"></span>&psi; &lt; 0"), std::string::npos);
+    const std::string prefix = "src=\"data:image/png;base64,";
+    const std::size_t still = page.find(prefix);
+    ASSERT_NE(still, std::string::npos);
+    const std::size_t start = still + prefix.size();
+    const std::vector<std::uint8_t> bytes = fromBase64(page.substr(start, page.find('"', start) - start));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), png);
+    EXPECT_NE(page.find("(drawn by hand)"), std::string::npos);
+    EXPECT_NE(page.find("tabindex=\"0\" aria-label=\"3D view of HOMO  (MO 4)"), std::string::npos);
+    EXPECT_NE(page.find("<p id=\"orbital-caption\" aria-live=\"polite\">HOMO  (MO 4)</p>"), std::string::npos);
+    const std::size_t policy = page.find("Content-Security-Policy\" content=\"");
+    ASSERT_NE(policy, std::string::npos);
+    const std::string directives = page.substr(policy, page.find('>', policy) - policy);
+    for (const char* directive : {"default-src 'none'", "img-src data:;", "base-uri 'none'", "form-action 'none'"})
+        EXPECT_NE(directives.find(directive), std::string::npos) << directive;
+}
+
+// The orbital a page opens on: the HOMO where the run has one, else the
+// first asked for, wherever the list puts it.
+TEST(WebPageWriterTest, OpensOnTheHomoOrTheFirstOrbitalAskedFor)
+{
+    struct Case {
+        std::vector<std::pair<int, std::string>> orbitals; // number, label
+        std::size_t shown;
+    };
+    const Case cases[] = {
+        {{{3, "HOMO-1"}, {4, "HOMO"}, {5, "LUMO"}}, 1},
+        {{{5, "LUMO"}, {3, "HOMO-1"}}, 0},
+        // A cube file's orbitals: numbers only, no energies.
+        {{{12, ""}, {7, ""}, {9, ""}}, 0},
+        {{{7, ""}, {12, ""}}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<RunOrbital> orbitals;
+        for (const auto& [number, label] : c.orbitals) {
+            RunOrbital orbital;
+            orbital.description.moNumber = number;
+            orbital.description.label = label;
+            orbitals.push_back(orbital);
+        }
+        EXPECT_EQ(webPageFirstShown(orbitals), c.shown) << c.orbitals.front().first;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
     const viewerBox = document.getElementById('viewer');
     const caption = document.getElementById('orbital-caption');
     const buttons = Array.from(document.querySelectorAll('button[data-orbital]'));
+    const still = document.getElementById('still-picture');
 
     // Base64 to bytes.
     function bytesOf(text) {
@@ -66,7 +67,28 @@
         return { vertexArr: vertexArr, normalArr: normalArr, faceArr: faceArr };
     }
 
-    const viewer = $3Dmol.createViewer(viewerBox, { backgroundColor: data.background, disableFog: true });
+    // The view needs WebGL. Where the browser has none (or refuses to make a
+    // context, as some course platforms and locked-down browsers do), the
+    // viewer cannot be made, and the page keeps its still picture and says
+    // why. (No test context is made first: making one costs as much as the
+    // viewer's own in a software WebGL.)
+    let viewer = null;
+    try {
+        viewer = $3Dmol.createViewer(viewerBox, { backgroundColor: data.background, disableFog: true });
+    } catch (error) {
+        viewer = null;
+    }
+    if (!viewer) {
+        for (const canvas of viewerBox.querySelectorAll('canvas'))
+            canvas.remove();
+        document.getElementById('webgl-note').hidden = false;
+        document.body.classList.add('still-only');
+        for (const button of buttons)
+            button.disabled = true;
+        document.body.dataset.shown = String(data.initial);
+        return;
+    }
+    document.body.classList.add('live');
     viewer.setCameraParameters({ fov: data.fieldOfView });
     viewer.setSlab(-data.depth, data.depth);
 
@@ -82,6 +104,7 @@
         viewer.addCylinder({ start: middle, end: { x: b.x, y: b.y, z: b.z }, radius: data.bondRadius, color: b.colour });
     }
 
+    const keysHint = 'Arrow keys turn, plus and minus zoom, R resets the view.';
     const decoded = new Map();
     let lobeShapes = [];
     function show(index) {
@@ -106,7 +129,11 @@
         viewer.render();
         for (const button of buttons)
             button.setAttribute('aria-pressed', String(Number(button.dataset.orbital) === index));
+        // The caption is the page's live region: a screen reader hears the
+        // orbital now shown.
         caption.textContent = orbital.caption;
+        viewerBox.setAttribute('aria-label', '3D view of ' + orbital.caption.replace(/ {2,}/g, ', ') +
+                               ': the lobes' + (data.atoms.length ? ' and the molecule' : '') + '. ' + keysHint);
         document.body.dataset.shown = String(index);
     }
 
@@ -120,13 +147,86 @@
         viewer.render();
     }
 
+    // The keyboard: the view takes focus (tabindex) and turns by 10 degrees a
+    // press about the screen's axes, zooms by a fifth, and resets.
+    viewerBox.addEventListener('keydown', (event) => {
+        if (event.altKey || event.ctrlKey || event.metaKey)
+            return;
+        const step = event.shiftKey ? 2 : 10;
+        const turns = { ArrowLeft: [-step, 'vy'], ArrowRight: [step, 'vy'], ArrowUp: [-step, 'vx'], ArrowDown: [step, 'vx'] };
+        if (turns[event.key]) {
+            viewer.rotate(turns[event.key][0], turns[event.key][1]);
+        } else if (event.key === '+' || event.key === '=') {
+            viewer.zoom(1.2);
+        } else if (event.key === '-' || event.key === '_') {
+            viewer.zoom(1 / 1.2);
+        } else if (event.key === 'r' || event.key === 'R') {
+            resetView();
+        } else {
+            return;
+        }
+        viewer.render();
+        event.preventDefault();
+    });
+
+    // Atom labels on demand: the element and the atom's number in the file.
+    const labelsBox = document.getElementById('atom-labels');
+    let labels = [];
+    if (labelsBox) {
+        labelsBox.addEventListener('change', () => {
+            for (const label of labels)
+                viewer.removeLabel(label);
+            labels = [];
+            if (labelsBox.checked)
+                data.atoms.forEach((atom, k) => {
+                    labels.push(viewer.addLabel(atom.symbol + (k + 1), {
+                        position: { x: atom.x, y: atom.y, z: atom.z },
+                        inFront: true, fontSize: 13, fontColor: '#111111',
+                        backgroundColor: '#ffffff', backgroundOpacity: 0.75, showBackground: true,
+                    }));
+                });
+            viewer.render();
+        });
+    }
+
+    // Fullscreen for the view, its caption and controls, where the browser
+    // (or the frame holding the page) allows it.
+    const fullscreenButton = document.getElementById('fullscreen');
+    const stage = document.getElementById('stage');
+    if (document.fullscreenEnabled && stage.requestFullscreen) {
+        fullscreenButton.hidden = false;
+        fullscreenButton.addEventListener('click', () => {
+            if (document.fullscreenElement)
+                document.exitFullscreen();
+            else
+                stage.requestFullscreen().catch(() => {});
+        });
+        document.addEventListener('fullscreenchange', () => {
+            fullscreenButton.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+        });
+    }
+
+    // A printout carries the view as it is now: the still picture is swapped
+    // for a snapshot of the canvas, captioned with the orbital shown.
+    window.addEventListener('beforeprint', () => {
+        if (!still)
+            return;
+        viewer.render();
+        still.src = viewer.pngURI();
+        still.alt = 'The view as printed: ' + caption.textContent;
+    });
+
     for (const button of buttons)
         button.addEventListener('click', () => show(Number(button.dataset.orbital)));
     document.getElementById('reset-view').addEventListener('click', resetView);
-    window.addEventListener('resize', () => {
-        viewer.resize();
-        viewer.render();
-    });
+    let resizing = 0;
+    new ResizeObserver(() => {
+        cancelAnimationFrame(resizing);
+        resizing = requestAnimationFrame(() => {
+            viewer.resize();
+            viewer.render();
+        });
+    }).observe(viewerBox);
     resetView();
     show(data.initial);
 })();

@@ -5,7 +5,7 @@
 //   PAGE.html     several orbitals, the HOMO first shown
 //   PICTURE.png   the HOMO's picture from the same camera (Orbiscribe's .png)
 //   HOSTILE.html  a page whose title (TITLE) holds markup and a script
-//        node judge-web-page.js screenshot PAGE.html OUT.png
+//        node judge-web-page.js screenshot PAGE.html OUT.png [WIDTH HEIGHT]
 // Checks: both lobe colours are drawn, where the picture draws them; another
 // orbital from the list changes the picture; the page asks the network for
 // nothing (with its Content-Security-Policy bypassed, so that a request the
@@ -110,37 +110,36 @@ function changedShare(a, b) {
     return changed / (a.width * a.height);
 }
 
-// Chromium in a fresh profile. With bypassCSP the pages' own policy is not
-// applied, so that whatever a page would fetch shows as a request.
-async function openBrowser(bypassCSP) {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'orbiscribe-chromium-'));
-    const context = await chromium.launchPersistentContext(profile, {
+// One chromium for every check; each context is a fresh profile. With
+// bypassCSP the pages' own policy is not applied, so that whatever a page
+// would fetch shows as a request (and axe-core can be let in).
+async function openBrowser() {
+    return chromium.launch({
         executablePath: process.env.ORBISCRIBE_CHROMIUM || '/usr/bin/chromium',
         headless: true,
-        bypassCSP,
-        viewport: { width: 1200, height: 860 },
         args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                '--disable-background-networking', '--disable-component-update', '--disable-sync',
                '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
     });
-    return { context, profile };
 }
 
-async function closeBrowser(browser) {
-    await browser.context.close();
-    fs.rmSync(browser.profile, { recursive: true, force: true });
+async function newContext(browser, options = {}) {
+    return browser.newContext(Object.assign({ viewport: { width: 1200, height: 860 } }, options));
 }
 
 // Opens `file` in a fresh page; returns the page and what it did.
-async function openPage(context, file) {
+async function openPage(context, file, { waitForView = true } = {}) {
     const page = await context.newPage();
-    const seen = { requests: [], dialogs: [], errors: [] };
+    const seen = { requests: [], dialogs: [], errors: [], uncaught: [] };
     page.on('request', (request) => seen.requests.push(request.url()));
     page.on('dialog', async (dialog) => {
         seen.dialogs.push(dialog.type() + ': ' + dialog.message());
         await dialog.dismiss();
     });
-    page.on('pageerror', (error) => seen.errors.push(String(error)));
+    page.on('pageerror', (error) => {
+        seen.errors.push(String(error));
+        seen.uncaught.push(String(error));
+    });
     page.on('console', (message) => {
         if (message.type() === 'error')
             seen.errors.push(message.text());
@@ -152,8 +151,10 @@ async function openPage(context, file) {
     });
     const url = 'file://' + path.resolve(file);
     await page.goto(url);
-    await page.waitForFunction(() => document.body && document.body.dataset.shown !== undefined, null, { timeout: 60000 });
-    await page.waitForTimeout(300);
+    if (waitForView) {
+        await page.waitForFunction(() => document.body && document.body.dataset.shown !== undefined, null, { timeout: 60000 });
+        await page.waitForTimeout(300);
+    }
     return { page, seen, url };
 }
 
@@ -161,29 +162,63 @@ async function viewerShot(page) {
     return decodePng(await page.locator('#viewer').screenshot());
 }
 
+// Both lobe colours drawn where the picture draws them.
+function checkLobesLikePicture(shot, picture, what) {
+    for (const [name, channel] of [['red (positive)', 0], ['blue (negative)', 2]]) {
+        const shown = colourRegion(shot, channel);
+        const drawn = colourRegion(picture, channel);
+        check(shown.share > 0.02, what + ': the ' + name + ' lobe is drawn: ' + (100 * shown.share).toFixed(1) + '% of the view');
+        const offset = Math.hypot(shown.x - drawn.x, shown.y - drawn.y);
+        check(offset < 0.06 && Math.abs(shown.share - drawn.share) < 0.5 * drawn.share + 0.01,
+              what + ': the ' + name + ' lobe is where the picture draws it: centre (' + shown.x.toFixed(3) + ', ' +
+              shown.y.toFixed(3) + ') against (' + drawn.x.toFixed(3) + ', ' + drawn.y.toFixed(3) +
+              '), ' + (100 * shown.share).toFixed(1) + '% against ' + (100 * drawn.share).toFixed(1) + '%');
+    }
+}
+
+async function box(page, selector) {
+    return page.locator(selector).first().boundingBox();
+}
+
 async function runChecks(pagePath, picturePath, hostilePath, hostileTitle) {
-    const browser = await openBrowser(false);
-    const bypassing = await openBrowser(true);
+    const browser = await openBrowser();
+    const picture = decodePng(fs.readFileSync(picturePath));
     try {
+        const reader = await newContext(browser);
         // The page as a reader opens it, its policy in force.
         {
-            const { page, seen } = await openPage(browser.context, pagePath);
+            const { page, seen } = await openPage(reader, pagePath);
             const violations = await page.evaluate(() => window.policyViolations);
             check(violations.length === 0, 'the page keeps its Content-Security-Policy (' + violations.join('; ') + ')');
             check(seen.errors.length === 0, 'no script error (' + seen.errors.join('; ') + ')');
+            check(!(await page.locator('#still-picture').isVisible()), 'the still picture is hidden while the view draws');
             const first = await viewerShot(page);
-            const picture = decodePng(fs.readFileSync(picturePath));
-            for (const [name, channel] of [['red (positive)', 0], ['blue (negative)', 2]]) {
-                const shown = colourRegion(first, channel);
-                const drawn = colourRegion(picture, channel);
-                check(shown.share > 0.02, 'the ' + name + ' lobe is drawn: ' + (100 * shown.share).toFixed(1) + '% of the viewer');
-                const offset = Math.hypot(shown.x - drawn.x, shown.y - drawn.y);
-                check(offset < 0.06 && Math.abs(shown.share - drawn.share) < 0.5 * drawn.share + 0.01,
-                      'the ' + name + ' lobe is where the picture draws it: centre (' + shown.x.toFixed(3) + ', ' +
-                      shown.y.toFixed(3) + ') against (' + drawn.x.toFixed(3) + ', ' + drawn.y.toFixed(3) +
-                      '), ' + (100 * shown.share).toFixed(1) + '% against ' + (100 * drawn.share).toFixed(1) + '%');
+            checkLobesLikePicture(first, picture, 'WebGL view');
+
+            // The keyboard: the view takes focus from Tab; arrows turn, + zooms, R resets.
+            await page.locator('body').click({ position: { x: 5, y: 5 } });
+            let focused = '';
+            for (let presses = 0; presses < 6 && focused !== 'viewer'; ++presses) {
+                await page.keyboard.press('Tab');
+                focused = await page.evaluate(() => document.activeElement && document.activeElement.id);
             }
-            // Another orbital from the list.
+            check(focused === 'viewer', 'Tab brings the focus to the view');
+            for (const [keys, what] of [[['ArrowRight', 'ArrowRight', 'ArrowRight'], 'right arrow turns'],
+                                        [['ArrowUp', 'ArrowUp', 'ArrowUp'], 'up arrow turns'],
+                                        [['+', '+'], '+ zooms']]) {
+                for (const key of keys)
+                    await page.keyboard.press(key);
+                await page.waitForTimeout(200);
+                const moved = changedShare(first, await viewerShot(page));
+                check(moved > 0.01, 'on the view, ' + what + ' it: ' + (100 * moved).toFixed(1) + '% changed');
+                await page.keyboard.press('r');
+                await page.waitForTimeout(200);
+                const back = changedShare(first, await viewerShot(page));
+                check(back < 0.01, 'R resets the view after "' + what + '": ' + (100 * back).toFixed(2) + '% differ');
+            }
+            check(await page.evaluate(() => window.scrollY) === 0, 'the keys do not scroll the page');
+
+            // Another orbital from the list; the live region and the view's name follow.
             const shownBefore = await page.evaluate(() => document.body.dataset.shown);
             const other = page.locator('button[data-orbital][aria-pressed="false"]').first();
             const otherText = await other.textContent();
@@ -194,9 +229,13 @@ async function runChecks(pagePath, picturePath, hostilePath, hostileTitle) {
             const changed = changedShare(first, second);
             check(changed > 0.02, 'choosing "' + otherText + '" in the list changes ' + (100 * changed).toFixed(1) +
                                   '% of the viewer');
-            const caption = await page.locator('#orbital-caption').textContent();
-            check(caption === otherText, 'the caption names the orbital shown: "' + caption + '"');
-            // Reset brings back the first view of the new orbital.
+            const caption = page.locator('#orbital-caption');
+            check(await caption.textContent() === otherText, 'the caption names the orbital shown: "' + await caption.textContent() + '"');
+            check(await caption.getAttribute('aria-live') === 'polite', 'the caption is a live region');
+            const name = await page.locator('#viewer').getAttribute('aria-label');
+            const words = otherText.trim().split(/\s+/);
+            check(words.every((word) => name.includes(word)), 'the view\'s accessible name says "' + otherText + '": "' + name + '"');
+            // A drag turns; Reset view brings back the first view of the new orbital.
             await page.mouse.move(300, 400);
             await page.mouse.down();
             await page.mouse.move(420, 460, { steps: 8 });
@@ -207,17 +246,112 @@ async function runChecks(pagePath, picturePath, hostilePath, hostileTitle) {
             await page.waitForTimeout(300);
             const reset = await viewerShot(page);
             check(changedShare(second, reset) < 0.01, 'Reset view restores the first view');
+
+            // The legend names both signs in the lobes' colours.
+            const legend = await page.locator('#legend').textContent();
+            check(legend.includes('\u03c8 > 0') && legend.includes('\u03c8 < 0'), 'the legend names psi > 0 and psi < 0: "' + legend + '"');
+            const swatches = await page.locator('#legend .swatch').evaluateAll(
+                (spans) => spans.map((span) => getComputedStyle(span).backgroundColor));
+            check(swatches[0] === 'rgb(255, 0, 0)' && swatches[1] === 'rgb(0, 0, 255)', 'the legend\'s colours are the lobes\': ' + swatches.join(', '));
+
+            // Print to A4: the picture, the view as it is, and its caption inside the page.
+            const a4 = { width: 794, height: 1123 }; // 210 x 297 mm at 96 per inch
+            await page.setViewportSize(a4);
+            await page.emulateMedia({ media: 'print' });
+            await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
+            await page.waitForTimeout(300);
+            const still = await box(page, '#still-picture');
+            const printedCaption = await box(page, '#orbital-caption');
+            check(still !== null && still.x >= 0 && still.x + still.width <= a4.width + 0.5 && still.width > 300,
+                  'printed, the picture lies within the A4 width: ' + JSON.stringify(still));
+            check(printedCaption !== null && still !== null && printedCaption.y >= still.y + still.height - 1 &&
+                  printedCaption.y + printedCaption.height <= a4.height && printedCaption.x + printedCaption.width <= a4.width + 0.5,
+                  'printed, the caption follows the picture on the first page: ' + JSON.stringify(printedCaption));
+            check(await page.locator('#viewer canvas').first().isHidden() && await page.locator('#controls').isHidden(),
+                  'printed, the canvas and the controls are left out');
+            const printedShot = decodePng(await page.locator('#still-picture').screenshot());
+            const printedColours = [colourRegion(printedShot, 0).share, colourRegion(printedShot, 2).share];
+            check(printedColours.every((share) => share > 0.02), 'printed, the picture shows both lobe colours: ' +
+                  printedColours.map((share) => (100 * share).toFixed(1) + '%').join(', '));
             await page.close();
         }
-        // Every request the page makes, with its policy bypassed.
+
+        // The layout in a frame or a box of several sizes: the view, its
+        // controls and the list inside, the list beside the view where there
+        // is room for both and below it where there is not; nothing wider
+        // than the frame.
+        for (const [width, height, beside] of [[640, 480, true], [1280, 800, true], [320, 640, false]]) {
+            const sized = await newContext(browser, { viewport: { width, height } });
+            const { page } = await openPage(sized, pagePath);
+            const view = await box(page, '#viewer');
+            const reset = await box(page, '#reset-view');
+            const list = await box(page, 'nav');
+            const size = width + 'x' + height;
+            const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+            check(overflow <= 0, size + ': nothing is wider than the frame (' + overflow + ' px over)');
+            if (beside) {
+                check(list.x >= view.x + view.width && list.y < view.y + view.height, size + ': the list is beside the view');
+                check(reset.y + reset.height <= height && list.x + list.width <= width,
+                      size + ': the view, Reset view and the list are all inside the frame');
+                check(view.width * view.height > 0.3 * width * height, size + ': the view takes ' +
+                      (100 * view.width * view.height / (width * height)).toFixed(0) + '% of the frame');
+            } else {
+                check(list.y >= view.y + view.height, size + ': the list is below the view');
+                check(view.width >= 0.9 * (width - 20), size + ': the view takes the frame\'s width');
+            }
+            await sized.close();
+        }
+
+        // Without WebGL (a browser or a platform that refuses it) the page
+        // shows its still picture and says why.
         {
+            const noWebGL = await newContext(browser);
+            await noWebGL.addInitScript(() => {
+                for (const kind of [HTMLCanvasElement, window.OffscreenCanvas].filter(Boolean)) {
+                    const original = kind.prototype.getContext;
+                    kind.prototype.getContext = function (type, ...rest) {
+                        return /webgl/i.test(type) ? null : original.call(this, type, ...rest);
+                    };
+                }
+            });
+            const { page, seen } = await openPage(noWebGL, pagePath);
+            // The library reports the missing context on the console; the page itself must not fail.
+            check(seen.uncaught.length === 0, 'without WebGL, no uncaught script error (' + seen.uncaught.join('; ') + ')');
+            check(await page.locator('#webgl-note').isVisible(), 'without WebGL, the page says why the picture is still');
+            check(await page.locator('#still-picture').isVisible(), 'without WebGL, the still picture shows');
+            checkLobesLikePicture(decodePng(await page.locator('#still-picture').screenshot()), picture, 'still picture (no WebGL)');
+            await noWebGL.close();
+        }
+        // Without JavaScript: the still picture, its caption and a note.
+        {
+            const noScript = await newContext(browser, { javaScriptEnabled: false });
+            const { page } = await openPage(noScript, pagePath, { waitForView: false });
+            await page.waitForLoadState('load');
+            check(await page.locator('#still-picture').isVisible(), 'without JavaScript, the still picture shows');
+            checkLobesLikePicture(decodePng(await page.locator('#still-picture').screenshot()), picture, 'still picture (no JavaScript)');
+            check((await page.locator('#orbital-caption').textContent()).includes('HOMO'), 'without JavaScript, the caption names the HOMO');
+            check(await page.locator('noscript + p, .still-note').first().isVisible() ||
+                  (await page.content()).includes('JavaScript is off'), 'without JavaScript, the page says why the picture is still');
+            await noScript.close();
+        }
+
+        // Every request the page makes, with its policy bypassed; axe-core's
+        // accessibility rules on the page as it opens.
+        {
+            const bypassing = await newContext(browser, { bypassCSP: true });
             for (const file of [pagePath, hostilePath]) {
-                const { page, seen, url } = await openPage(bypassing.context, file);
+                const { page, seen, url } = await openPage(bypassing, file);
                 await page.locator('button[data-orbital]').last().click();
                 await page.waitForTimeout(300);
-                const elsewhere = seen.requests.filter((request) => request !== url);
+                const elsewhere = seen.requests.filter((request) => request !== url && !request.startsWith('data:'));
                 check(elsewhere.length === 0, path.basename(file) + ' requests nothing but itself (' +
                       elsewhere.join(', ') + ')');
+                if (file === pagePath) {
+                    await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+                    const result = await page.evaluate(() => window.axe.run(document));
+                    check(result.violations.length === 0, 'axe-core finds no accessibility violation (' +
+                          result.violations.map((v) => v.id + ': ' + v.nodes.length).join('; ') + ')');
+                }
                 if (file === hostilePath) {
                     const heading = await page.locator('h1').textContent();
                     check(heading === hostileTitle, 'the hostile title is shown as text: ' + JSON.stringify(heading));
@@ -227,20 +361,21 @@ async function runChecks(pagePath, picturePath, hostilePath, hostileTitle) {
                 }
                 await page.close();
             }
+            await bypassing.close();
         }
     } finally {
-        await closeBrowser(browser);
-        await closeBrowser(bypassing);
+        await browser.close();
     }
 }
 
-async function screenshot(pagePath, output) {
-    const browser = await openBrowser(false);
+async function screenshot(pagePath, output, width, height) {
+    const browser = await openBrowser();
     try {
-        const { page } = await openPage(browser.context, pagePath);
+        const context = await newContext(browser, { viewport: { width: Number(width) || 1200, height: Number(height) || 860 } });
+        const { page } = await openPage(context, pagePath);
         await page.screenshot({ path: output });
     } finally {
-        await closeBrowser(browser);
+        await browser.close();
     }
 }
 
@@ -248,7 +383,7 @@ async function screenshot(pagePath, output) {
     const [command, ...rest] = process.argv.slice(2);
     if (command === 'check' && rest.length === 4)
         await runChecks(...rest);
-    else if (command === 'screenshot' && rest.length === 2)
+    else if (command === 'screenshot' && (rest.length === 2 || rest.length === 4))
         await screenshot(...rest);
     else
         throw new Error('usage: judge-web-page.js check PAGE.html PICTURE.png HOSTILE.html TITLE | screenshot PAGE.html OUT.png');
