@@ -194,7 +194,8 @@ std::variant<GaussianOrbitals, std::string> FchkParser::read()
     for (std::size_t s = 0; s < shellCount; ++s) {
         const double type = types.values[s];
         if (!integral(type) || type < -largestGaussianL || type > largestGaussianL)
-            return faultAt(types, "shell types from -4 to 4 (h and higher shells are not read)");
+            return faultAt(types, "shell types from -" + std::to_string(largestGaussianL) + " to " +
+                                          std::to_string(largestGaussianL) + " (s to i; higher shells are not read)");
         const double count = primitives.values[s];
         if (!integral(count) || count < 1 || count > static_cast<double>(exponents.values.size() - next))
             return faultAt(primitives, "primitive counts that add up to the exponents given");

@@ -72,8 +72,7 @@ std::variant<OrbitalModel, std::string> buildGaussianModel(const GaussianOrbital
         for (const std::size_t s : atomShells[a]) {
             const GaussianOrbitals::Shell& shell = file.shells[s];
             const int l = shell.angularMomentum;
-            const auto functions =
-                shellFunctions(l, shell.spherical, file.cartesianOrder, file.cartesianNormalisation);
+            const auto functions = functionsAsRead(file, shell);
             std::vector<double> monomials(static_cast<std::size_t>(cartesianCount(l)), 0.0);
             bool any = false;
             for (std::size_t f = 0; f < functions.size(); ++f) {
