@@ -159,6 +159,7 @@ std::variant<GaussianOrbitals, std::string> FchkParser::read()
     const Entry& numbers = *find("Atomic numbers");
     const Entry& coordinates = *find("Current cartesian coordinates");
     const std::size_t atomCount = numbers.values.size();
+    const Entry* charges = find("Nuclear charges");
     if (atomCount == 0)
         return faultAt(numbers, "at least one atom");
     if (coordinates.values.size() != 3 * atomCount)
@@ -172,6 +173,8 @@ std::variant<GaussianOrbitals, std::string> FchkParser::read()
         atom.symbol = std::string(elementSymbolOf(atom.atomicNumber));
         if (atom.symbol.empty())
             atom.symbol = "X";
+        // Counterpoise runs keep the element and give the ghost a nuclear charge of 0.
+        atom.ghost = atom.atomicNumber == 0 || (charges && charges->values.size() == atomCount && charges->values[k] == 0.0);
         atom.x = coordinates.values[3 * k];
         atom.y = coordinates.values[3 * k + 1];
         atom.z = coordinates.values[3 * k + 2];

@@ -18,9 +18,12 @@ std::variant<OrbitalModel, std::string> buildGaussianModel(const GaussianOrbital
         modelAtom.x = static_cast<float>(atom.x * gaussianBohrAngstrom);
         modelAtom.y = static_cast<float>(atom.y * gaussianBohrAngstrom);
         modelAtom.z = static_cast<float>(atom.z * gaussianBohrAngstrom);
-        auto known = std::find(model.elementSymbols.begin(), model.elementSymbols.end(), atom.symbol);
+        // A ghost keeps its basis but names no element: "Gh" is written with
+        // charge 0 in cubes and drawn in the colour of an unknown element.
+        const std::string symbol = atom.ghost ? std::string("Gh") : atom.symbol;
+        auto known = std::find(model.elementSymbols.begin(), model.elementSymbols.end(), symbol);
         if (known == model.elementSymbols.end())
-            known = model.elementSymbols.insert(model.elementSymbols.end(), atom.symbol);
+            known = model.elementSymbols.insert(model.elementSymbols.end(), symbol);
         modelAtom.element = static_cast<std::int32_t>(known - model.elementSymbols.begin());
         model.atoms.push_back(modelAtom);
     }

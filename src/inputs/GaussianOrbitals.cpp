@@ -216,6 +216,17 @@ std::vector<double> writerFactors(const GaussianOrbitals& orbitals, bool scale, 
 
 } // namespace
 
+double readingError(const GaussianOrbitals& orbitals)
+{
+    if (orbitals.basisSize <= 0 || orbitals.basisSize > 2500)
+        return std::numeric_limits<double>::infinity();
+    GaussianOrbitals plain = orbitals;
+    plain.doubleFactorialScale = false;
+    plain.flippedSphericalSigns = false;
+    return orthonormalityError(orbitals, basisOverlap(plain),
+                               writerFactors(orbitals, orbitals.doubleFactorialScale, orbitals.flippedSphericalSigns));
+}
+
 void settleNormalisation(GaussianOrbitals& orbitals)
 {
     // The writer's own reading first: ORCA's signs and its contraction

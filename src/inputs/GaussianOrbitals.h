@@ -93,6 +93,11 @@ struct GaussianOrbitals {
 // numbers cannot (one atom's orbitals, whose functions never overlap).
 void settleNormalisation(GaussianOrbitals& orbitals);
 
+// How far the first orbitals of each spin set are from orthonormal under
+// the reading `orbitals` has now: the largest |c_i^T S c_j - delta_ij|
+// (infinite when the basis is over 2500 functions).
+double readingError(const GaussianOrbitals& orbitals);
+
 // A shell's functions as the file's reading has them: shellFunctions with
 // the writer's departures applied.
 std::vector<std::vector<double>> functionsAsRead(const GaussianOrbitals& orbitals,

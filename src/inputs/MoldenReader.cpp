@@ -88,7 +88,8 @@ std::optional<std::string> MoldenParser::readAtoms(LineCursor line, std::string_
         GaussianOrbitals::Atom atom;
         atom.atomicNumber = static_cast<int>(*number);
         if (atom.atomicNumber == 0) {
-            // A ghost or a point charge: named by its letters alone.
+            // A ghost (a counterpoise run's basis without its nucleus), named by its letters alone.
+            atom.ghost = true;
             std::string letters;
             for (char c : words[0])
                 if (std::isalpha(static_cast<unsigned char>(c)) && letters.size() < 2)

@@ -39,6 +39,8 @@ std::vector<Monomial> fileOrder(int l, CartesianOrder order)
     const auto m = [](int a, int b, int c) {
         return Monomial{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(c)};
     };
+    if (order == CartesianOrder::Canonical)
+        return makeMonomials(l);
     switch (l) {
     case 0:
         return {m(0, 0, 0)};

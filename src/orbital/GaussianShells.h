@@ -111,7 +111,9 @@ double contractionNorm(int l, const double* alphas, const double* coefficients, 
                        bool withPrimitiveNorms);
 
 // How a file orders and normalises its functions.
-enum class CartesianOrder { Molden, Gaussian };
+// Canonical: the model's own order below (the AIM readers fill their
+// functions in it).
+enum class CartesianOrder { Molden, Gaussian, Canonical };
 enum class CartesianNormalisation {
     EachFunction, // every Cartesian function normalised on its own (the Molden format)
     Axial,        // every function with the factor of x^l
