@@ -106,7 +106,8 @@ std::optional<std::string> MklParser::readBasis(LineCursor& line)
         if (*count == 2 * l + 1)
             shell.spherical = l >= 2;
         else if (*count != cartesianCount(l))
-            return fault(line, "a " + std::string(words[1]) + " shell of " + std::to_string(2 * l + 1) + " or " +
+            return fault(line, "a " + std::string(words[1]) + " shell of " +
+                                   (l < 2 ? std::string() : std::to_string(2 * l + 1) + " or ") +
                                    std::to_string(cartesianCount(l)) + " functions");
         const double factor = *scale > 0.0 ? *scale * *scale : 1.0;
         for (++line; !line.atEnd(); ++line) {
