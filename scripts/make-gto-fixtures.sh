@@ -73,6 +73,7 @@ export OMP_NUM_THREADS=1
 mkdir -p "$work/psi4"
 PYTHONPATH=/usr/lib/x86_64-linux-gnu${PYTHONPATH:+:$PYTHONPATH} \
     /usr/bin/python3 "$inputs/psi4-fixtures.py" "$work/psi4" >"$work/psi4.log"
+/usr/bin/python3 "$inputs/convert-conventions.py" "$work/psi4"
 find "$work/psi4" \( -name timer.dat -o -name geom.xyz -o -name 'psi.*.clean' \) -delete
 # Psi4's printout from the orbital energies to the final energy.
 for full in "$work"/psi4/*/*.out; do
