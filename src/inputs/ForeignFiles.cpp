@@ -32,22 +32,29 @@ std::optional<std::string> foreignFileKind(std::string_view text)
     for (const auto& [banner, kind] : banners)
         if (head.find(banner) != std::string_view::npos)
             return std::string(kind);
-    // An XYZ file: a count of atoms alone on the first line, then a comment,
-    // then an element and three numbers.
+    // An XYZ file: a count of atoms alone on the first line, a comment, then
+    // that many lines of an element and three coordinates with decimal
+    // points (a parameter file's lines end in a whole number).
     LineCursor line(text);
     if (line.atEnd())
         return std::nullopt;
     const auto count = parseFortranInteger(trimmed(line.line()));
-    ++line;
-    if (!count || *count < 1 || line.atEnd())
+    if (!count || *count < 1 || *count > 100000)
         return std::nullopt;
     ++line;
-    if (line.atEnd())
-        return std::nullopt;
-    const std::vector<std::string_view> words = splitWords(line.line());
-    if (words.size() == 4 && parseFortranReal(words[1]) && parseFortranReal(words[2]) && parseFortranReal(words[3]) &&
-        !parseFortranReal(words[0]))
-        return std::string("an XYZ file of coordinates alone (it holds no orbitals)");
+    const auto coordinate = [](std::string_view word) {
+        return parseFortranReal(word).has_value() && word.find('.') != std::string_view::npos;
+    };
+    for (std::int64_t k = 0; k < *count; ++k) {
+        if (line.atEnd())
+            return std::nullopt;
+        ++line;
+        const std::vector<std::string_view> words = line.atEnd() ? std::vector<std::string_view>() : splitWords(line.line());
+        if (words.size() != 4 || parseFortranReal(words[0]) || !coordinate(words[1]) || !coordinate(words[2]) ||
+            !coordinate(words[3]))
+            return std::nullopt;
+    }
+    return std::string("an XYZ file of coordinates alone (it holds no orbitals)");
     return std::nullopt;
 }
 

@@ -37,6 +37,7 @@ TEST(ForeignFilesTest, BannersNameTheProgram)
         {"  MOPAC  7.00\n Gaussian, Inc. basis\n", ""},
         {"no count here\n", ""},
         {"3\nnot coordinates\n", ""},
+        {"4\nH 0.967807 1\nC 1.565085 1.842345 2\nN 2.028094 2.313728 2\n", ""}, // a parameter file
     };
     for (const Case& c : cases) {
         const auto kind = foreignFileKind(c.text);
