@@ -13,7 +13,7 @@ namespace {
 
 // The monomials of types 1 to 56, as (a, b, c); `reversedG` takes Gaussian's
 // g order instead of the AIM table's.
-Monomial aimMonomial(int type, bool reversedG)
+Monomial aimMonomial(int type, bool reversedG, bool canonicalH)
 {
     static const std::array<std::array<int, 3>, 20> low = {{
         {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},                                  // s, p
@@ -38,6 +38,8 @@ Monomial aimMonomial(int type, bool reversedG)
         return canonical[canonical.size() - 1 - static_cast<std::size_t>(type - 21)];
     }
     const std::vector<Monomial>& canonical = canonicalMonomials(5);
+    if (canonicalH)
+        return canonical[static_cast<std::size_t>(type - 36)];
     return canonical[canonical.size() - 1 - static_cast<std::size_t>(type - 36)];
 }
 
@@ -54,7 +56,7 @@ void numberSet(GaussianOrbitals::OrbitalSet& set)
             set.homo = static_cast<int>(k + 1);
 }
 
-GaussianOrbitals build(const AimPrimitives& file, GaussianOrbitals::Source source, bool reversedG)
+GaussianOrbitals build(const AimPrimitives& file, GaussianOrbitals::Source source, bool reversedG, bool canonicalH)
 {
     GaussianOrbitals result;
     result.source = source;
@@ -83,7 +85,7 @@ GaussianOrbitals build(const AimPrimitives& file, GaussianOrbitals::Source sourc
             firstFunction.push_back(static_cast<std::size_t>(result.basisSize));
             result.basisSize += cartesianCount(l);
         }
-        const Monomial m = aimMonomial(primitive.type, reversedG);
+        const Monomial m = aimMonomial(primitive.type, reversedG, canonicalH);
         functionOf[p] = firstFunction[at->second] + static_cast<std::size_t>(canonicalIndex(m.a, m.b, m.c));
         scaleOf[p] = 1.0 / axialNorm(l, primitive.exponent);
     }
@@ -112,16 +114,32 @@ int aimTypeMomentum(int type)
 
 GaussianOrbitals aimOrbitals(const AimPrimitives& file, GaussianOrbitals::Source source)
 {
-    GaussianOrbitals result = build(file, source, false);
-    const bool hasG = std::any_of(file.primitives.begin(), file.primitives.end(),
-                                  [](const AimPrimitives::Primitive& p) { return p.type >= 21 && p.type <= 35; });
-    if (!hasG)
+    GaussianOrbitals result = build(file, source, false, false);
+    const auto has = [&](int first, int last) {
+        return std::any_of(file.primitives.begin(), file.primitives.end(),
+                           [&](const AimPrimitives::Primitive& p) { return p.type >= first && p.type <= last; });
+    };
+    const bool hasG = has(21, 35);
+    const bool hasH = has(36, 56);
+    if (!hasG && !hasH)
         return result;
-    const double tableError = readingError(result);
-    if (tableError < 1e-6)
+    double best = readingError(result);
+    if (best < 1e-6)
         return result;
-    GaussianOrbitals reversed = build(file, source, true);
-    return readingError(reversed) < tableError * 0.1 ? reversed : result;
+    // The other orders, kept only when ten times closer to orthonormal.
+    for (const bool reversedG : {false, true}) {
+        for (const bool canonicalH : {false, true}) {
+            if ((!reversedG && !canonicalH) || (reversedG && !hasG) || (canonicalH && !hasH))
+                continue;
+            GaussianOrbitals candidate = build(file, source, reversedG, canonicalH);
+            const double error = readingError(candidate);
+            if (error < best * 0.1) {
+                best = error;
+                result = std::move(candidate);
+            }
+        }
+    }
+    return result;
 }
 
 } // namespace orbiscribe

@@ -16,11 +16,12 @@ namespace orbiscribe {
 // A primitive's type number names its monomial:
 //     1 s; 2-4 x, y, z; 5-10 xx yy zz xy xz yz;
 //     11-20 xxx yyy zzz xxy xxz yyz xyy xzz yzz xyz;
-//     21-35 g and 36-56 h, in one of two orders that writers use: the AIM
-//     table (g: xxxx yyyy zzzz xxxy xxxz xyyy yyyz xzzz yzzz xxyy xxzz yyzz
-//     xxyz xyyz xyzz; h: the canonical order of GaussianShells.h read
-//     backwards, zzzzz yzzzz yyzzz ... xxxxx) or Gaussian's (g backwards
-//     too, zzzz yzzz ... xxxx); the orbitals' orthonormality tells which.
+//     21-35 g and 36-56 h, in one of two orders each that writers use: the
+//     AIM table (g: xxxx yyyy zzzz xxxy xxxz xyyy yyyz xzzz yzzz xxyy xxzz
+//     yyzz xxyz xyyz xyzz; h: the canonical order of GaussianShells.h read
+//     backwards, zzzzz yzzzz yyzzz ... xxxxx) or the other (g backwards too,
+//     zzzz yzzz ... xxxx, as Gaussian orders it; h canonical, xxxxx first);
+//     the orbitals' orthonormality tells which.
 struct AimPrimitives {
     struct Primitive {
         int centre = 0; // from 0

@@ -90,6 +90,8 @@ std::variant<GaussianOrbitals, std::string> WfxParser::read()
     Section current{{}, line};
     for (; !line.atEnd(); ++line) {
         const std::string tag = tagOf(line.line());
+        if (!trimmed(line.line()).empty() && trimmed(line.line())[0] == '#')
+            continue; // a comment
         if (!open) {
             if (tag.empty()) {
                 if (!trimmed(line.line()).empty())
