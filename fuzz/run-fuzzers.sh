@@ -18,13 +18,13 @@ mkdir -p "$work"
 dictionary_of() {
   case "$1" in
     parameter_file) echo "$here/dict/parameters.dict" ;;
-    molden | fchk | cube) echo "$here/dict/gaussian.dict" ;;
+    molden | fchk | cube | mkl | wfn | wfx) echo "$here/dict/gaussian.dict" ;;
     *) echo "$here/dict/mopac.dict" ;;
   esac
 }
 
 failed=()
-for harness in classic_reader parameter_file frontier_lookup conversion mopac_out mopac_aux molden fchk cube; do
+for harness in classic_reader parameter_file frontier_lookup conversion mopac_out mopac_aux molden fchk cube mkl wfn wfx; do
   program="$build/fuzz/fuzz_$harness"
   if [ ! -x "$program" ]; then
     echo "run-fuzzers: $program is missing" >&2

@@ -73,6 +73,11 @@ export OMP_NUM_THREADS=1
 mkdir -p "$work/psi4"
 PYTHONPATH=/usr/lib/x86_64-linux-gnu${PYTHONPATH:+:$PYTHONPATH} \
     /usr/bin/python3 "$inputs/psi4-fixtures.py" "$work/psi4" >"$work/psi4.log"
+/usr/bin/python3 "$inputs/convert-conventions.py" "$work/psi4"
+# A ghost atom (counterpoise runs): psi4-ghost/he-ghost.molden and .fchk.
+PYTHONPATH=/usr/lib/x86_64-linux-gnu${PYTHONPATH:+:$PYTHONPATH} \
+    /usr/bin/python3 "$inputs/psi4-ghost.py" "$work/psi4-ghost" >>"$work/psi4.log"
+find "$work/psi4-ghost" \( -name timer.dat -o -name 'psi.*.clean' \) -delete
 find "$work/psi4" \( -name timer.dat -o -name geom.xyz -o -name 'psi.*.clean' \) -delete
 # Psi4's printout from the orbital energies to the final energy.
 for full in "$work"/psi4/*/*.out; do
@@ -97,7 +102,8 @@ for run in water oh; do
     grep -q 'Vector' "$work/nwchem/$run.out"
 done
 
-mkdir -p "$out/psi4" "$out/xtb" "$out/nwchem"
+mkdir -p "$out/psi4" "$out/psi4-ghost" "$out/xtb" "$out/nwchem"
+cp "$work/psi4-ghost/he-ghost.molden" "$work/psi4-ghost/he-ghost.fchk" "$out/psi4-ghost/"
 cp -r "$work/psi4/." "$out/psi4/"
 cp "$work/xtb/molden.input" "$work/xtb/xtb.out" "$work/xtb/ch3sh.xyz" "$out/xtb/"
 for run in water oh; do

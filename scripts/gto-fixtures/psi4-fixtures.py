@@ -52,6 +52,7 @@ def geometry(charge, multiplicity, atoms):
 WATER = [("O", 0.0, 0.0, 0.1173), ("H", 0.0, 0.7572, -0.4692), ("H", 0.0, -0.7572, -0.4692)]
 HF = [("F", 0.0, 0.0, 0.0), ("H", 0.0, 0.0, 0.9168)]
 OH = [("O", 0.0, 0.0, 0.0), ("H", 0.0, 0.0, 0.9697)]
+H2 = [("H", 0.0, 0.0, 0.0), ("H", 0.0, 0.0, 0.7414)]
 
 # name, atoms, charge, multiplicity, reference, basis (a name or a basis block), puream
 RUNS = [
@@ -62,7 +63,38 @@ RUNS = [
     ("hf-qz-cart", HF, 0, 1, "rhf", "qz_on_f", False),
     # A doublet radical, unrestricted: alpha and beta orbitals differ.
     ("oh-tz-uhf", OH, 0, 2, "uhf", "cc-pvtz", True),
+    # h shells: H2 with one h shell on each atom (Psi4's fchk writer refuses
+    # Cartesian h, so the Cartesian run has a Molden file only).
+    ("h2-h-pure", H2, 0, 1, "rhf", "h_shell_on_h", True),
+    ("h2-h-cart", H2, 0, 1, "rhf", "h_shell_on_h", False),
+    # Unrestricted and Cartesian: the source of the AIM files' spin sets.
+    ("oh-dz-uhf-cart", OH, 0, 2, "uhf", "cc-pvdz", False),
 ]
+
+# cc-pVDZ's s and p on H, a d and an h shell of one primitive each.
+H_SHELL_BASIS = """
+spherical
+****
+H 0
+S 3 1.00
+     13.0100000              0.0196850
+      1.9620000              0.1379770
+      0.4446000              0.4781480
+S 1 1.00
+      0.1220000              1.0000000
+P 1 1.00
+      0.7270000              1.0000000
+D 1 1.00
+      1.0570000              1.0000000
+H 1 1.00
+      1.2000000              1.0000000
+****
+"""
+
+
+def h_shell_on_h(mol, role):
+    mol.set_basis_all_atoms("h_shell", role=role)
+    return {"h_shell": H_SHELL_BASIS}
 
 
 def qz_on_f(mol, role):
@@ -73,6 +105,7 @@ def qz_on_f(mol, role):
 
 psi4.basis_helper  # (present in 1.3; the block below uses qcdb's basis function hook)
 psi4.driver.qcdb.libmintsbasisset.basishorde["QZ_ON_F"] = qz_on_f
+psi4.driver.qcdb.libmintsbasisset.basishorde["H_SHELL_ON_H"] = h_shell_on_h
 
 
 def highest_l_orbital(wfn, coefficients):
@@ -92,7 +125,11 @@ def highest_l_orbital(wfn, coefficients):
     return best + 1, top, best_share
 
 
+# Further arguments name the runs to make (all when none).
+wanted = set(sys.argv[2:])
 for name, atoms, charge, multiplicity, reference, basis, puream in RUNS:
+    if wanted and name not in wanted:
+        continue
     directory = os.path.join(out_root, name)
     os.makedirs(directory, exist_ok=True)
     os.chdir(directory)
@@ -106,7 +143,11 @@ for name, atoms, charge, multiplicity, reference, basis, puream in RUNS:
     })
     energy, wfn = psi4.energy("scf", return_wfn=True, molecule=mol)
     psi4.molden(wfn, name + ".molden")
-    psi4.fchk(wfn, name + ".fchk")
+    try:
+        psi4.fchk(wfn, name + ".fchk")
+    except RuntimeError:
+        # "only supports up to G shell (l=4) cartesian functions"
+        os.remove(name + ".fchk")
 
     na, nb = wfn.nalpha(), wfn.nbeta()
     eps_a = wfn.epsilon_a().to_array()

@@ -170,6 +170,8 @@ std::string explainMissingFrontier(const InputDocument& document)
         reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
         return prefix + reason;
     }
+    if (document.layout == InputLayout::Classic && !document.parseError.empty())
+        return prefix + document.parseError; // another program's file
     if (document.layout != InputLayout::Classic)
         return prefix + document.path + " gives no count of filled levels or of electrons for this spin set.";
     // The classic count: the integer one word after the first word LEVELS.

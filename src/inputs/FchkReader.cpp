@@ -159,6 +159,7 @@ std::variant<GaussianOrbitals, std::string> FchkParser::read()
     const Entry& numbers = *find("Atomic numbers");
     const Entry& coordinates = *find("Current cartesian coordinates");
     const std::size_t atomCount = numbers.values.size();
+    const Entry* charges = find("Nuclear charges");
     if (atomCount == 0)
         return faultAt(numbers, "at least one atom");
     if (coordinates.values.size() != 3 * atomCount)
@@ -172,6 +173,8 @@ std::variant<GaussianOrbitals, std::string> FchkParser::read()
         atom.symbol = std::string(elementSymbolOf(atom.atomicNumber));
         if (atom.symbol.empty())
             atom.symbol = "X";
+        // Counterpoise runs keep the element and give the ghost a nuclear charge of 0.
+        atom.ghost = atom.atomicNumber == 0 || (charges && charges->values.size() == atomCount && charges->values[k] == 0.0);
         atom.x = coordinates.values[3 * k];
         atom.y = coordinates.values[3 * k + 1];
         atom.z = coordinates.values[3 * k + 2];
@@ -194,7 +197,8 @@ std::variant<GaussianOrbitals, std::string> FchkParser::read()
     for (std::size_t s = 0; s < shellCount; ++s) {
         const double type = types.values[s];
         if (!integral(type) || type < -largestGaussianL || type > largestGaussianL)
-            return faultAt(types, "shell types from -4 to 4 (h and higher shells are not read)");
+            return faultAt(types, "shell types from -" + std::to_string(largestGaussianL) + " to " +
+                                          std::to_string(largestGaussianL) + " (s to i; higher shells are not read)");
         const double count = primitives.values[s];
         if (!integral(count) || count < 1 || count > static_cast<double>(exponents.values.size() - next))
             return faultAt(primitives, "primitive counts that add up to the exponents given");

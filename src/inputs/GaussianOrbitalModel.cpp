@@ -18,9 +18,12 @@ std::variant<OrbitalModel, std::string> buildGaussianModel(const GaussianOrbital
         modelAtom.x = static_cast<float>(atom.x * gaussianBohrAngstrom);
         modelAtom.y = static_cast<float>(atom.y * gaussianBohrAngstrom);
         modelAtom.z = static_cast<float>(atom.z * gaussianBohrAngstrom);
-        auto known = std::find(model.elementSymbols.begin(), model.elementSymbols.end(), atom.symbol);
+        // A ghost keeps its basis but names no element: "Gh" is written with
+        // charge 0 in cubes and drawn in the colour of an unknown element.
+        const std::string symbol = atom.ghost ? std::string("Gh") : atom.symbol;
+        auto known = std::find(model.elementSymbols.begin(), model.elementSymbols.end(), symbol);
         if (known == model.elementSymbols.end())
-            known = model.elementSymbols.insert(model.elementSymbols.end(), atom.symbol);
+            known = model.elementSymbols.insert(model.elementSymbols.end(), symbol);
         modelAtom.element = static_cast<std::int32_t>(known - model.elementSymbols.begin());
         model.atoms.push_back(modelAtom);
     }
@@ -72,8 +75,7 @@ std::variant<OrbitalModel, std::string> buildGaussianModel(const GaussianOrbital
         for (const std::size_t s : atomShells[a]) {
             const GaussianOrbitals::Shell& shell = file.shells[s];
             const int l = shell.angularMomentum;
-            const auto functions =
-                shellFunctions(l, shell.spherical, file.cartesianOrder, file.cartesianNormalisation);
+            const auto functions = functionsAsRead(file, shell);
             std::vector<double> monomials(static_cast<std::size_t>(cartesianCount(l)), 0.0);
             bool any = false;
             for (std::size_t f = 0; f < functions.size(); ++f) {

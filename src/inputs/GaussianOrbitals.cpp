@@ -1,5 +1,7 @@
 #include "inputs/GaussianOrbitals.h"
 
+#include "inputs/WriterConventions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -29,6 +31,24 @@ struct ReadShell {
     std::vector<std::vector<double>> functions;
 };
 
+} // namespace
+
+std::vector<std::vector<double>> functionsAsRead(const GaussianOrbitals& orbitals, const GaussianOrbitals::Shell& shell)
+{
+    std::vector<std::vector<double>> functions = shellFunctions(shell.angularMomentum, shell.spherical,
+                                                                orbitals.cartesianOrder, orbitals.cartesianNormalisation);
+    for (std::size_t f = 0; f < functions.size(); ++f) {
+        const double factor = writerFactor(shell.angularMomentum, shell.spherical, static_cast<int>(f),
+                                           orbitals.doubleFactorialScale, orbitals.flippedSphericalSigns);
+        if (factor != 1.0)
+            for (double& weight : functions[f])
+                weight *= factor;
+    }
+    return functions;
+}
+
+namespace {
+
 std::vector<ReadShell> readShells(const GaussianOrbitals& orbitals)
 {
     std::vector<ReadShell> shells;
@@ -45,7 +65,7 @@ std::vector<ReadShell> readShells(const GaussianOrbitals& orbitals)
                                             shell.exponents.size(), withNorms);
         for (std::size_t k = 0; k < shell.exponents.size(); ++k)
             read.weights.push_back(shell.coefficients[k] * norm * (withNorms ? axialNorm(read.l, shell.exponents[k]) : 1.0));
-        read.functions = shellFunctions(read.l, shell.spherical, orbitals.cartesianOrder, orbitals.cartesianNormalisation);
+        read.functions = functionsAsRead(orbitals, shell);
         shells.push_back(std::move(read));
     }
     return shells;
@@ -142,80 +162,154 @@ std::vector<double> basisOverlap(const GaussianOrbitals& orbitals)
 
 namespace {
 
-// How far the orbitals that count (the occupied ones, or the first few) are
-// from unit norm under the overlap: the largest |c^T S c - 1|.
-double normError(const GaussianOrbitals& orbitals, const std::vector<double>& overlap)
+// How far the orbitals that count (the first few of each spin set) are from
+// orthonormal under the overlap, each basis function's coefficient times
+// `factors`: the largest |c_i^T S c_j - delta_ij|.
+double orthonormalityError(const GaussianOrbitals& orbitals, const std::vector<double>& overlap,
+                           const std::vector<double>& factors)
 {
     const std::size_t n = static_cast<std::size_t>(orbitals.basisSize);
-    if (overlap.size() != n * n)
+    if (overlap.size() != n * n || factors.size() != n)
         return std::numeric_limits<double>::infinity();
     double worst = 0.0;
     for (const GaussianOrbitals::OrbitalSet* set : {&orbitals.alpha, &orbitals.beta}) {
         // The virtual orbitals are as orthonormal as the occupied ones and
         // carry more of the high shells, where the readings differ most.
         const std::size_t count = std::min<std::size_t>(set->orbitals.size(), 24);
+        std::vector<std::vector<double>> scaled(count, std::vector<double>(n, 0.0));
+        std::vector<std::vector<double>> products(count, std::vector<double>(n, 0.0));
         for (std::size_t k = 0; k < count; ++k) {
             const std::vector<double>& c = set->orbitals[k].coefficients;
-            double norm = 0.0;
+            for (std::size_t i = 0; i < n; ++i)
+                scaled[k][i] = c[i] * factors[i];
             for (std::size_t i = 0; i < n; ++i) {
-                if (c[i] == 0.0)
-                    continue;
                 double row = 0.0;
                 for (std::size_t j = 0; j < n; ++j)
-                    row += overlap[i * n + j] * c[j];
-                norm += c[i] * row;
+                    if (scaled[k][j] != 0.0)
+                        row += overlap[i * n + j] * scaled[k][j];
+                products[k][i] = row;
             }
-            worst = std::max(worst, std::fabs(norm - 1.0));
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            for (std::size_t q = 0; q <= k; ++q) {
+                double dot = 0.0;
+                for (std::size_t i = 0; i < n; ++i)
+                    dot += scaled[q][i] * products[k][i];
+                worst = std::max(worst, std::fabs(dot - (q == k ? 1.0 : 0.0)));
+            }
         }
     }
     return std::isnan(worst) ? std::numeric_limits<double>::infinity() : worst;
 }
 
+// Each basis function's writer factor under the departures given.
+std::vector<double> writerFactors(const GaussianOrbitals& orbitals, bool scale, bool flip)
+{
+    std::vector<double> factors;
+    for (const GaussianOrbitals::Shell& shell : orbitals.shells) {
+        const int count = shell.spherical ? 2 * shell.angularMomentum + 1 : cartesianCount(shell.angularMomentum);
+        for (int f = 0; f < count; ++f)
+            factors.push_back(writerFactor(shell.angularMomentum, shell.spherical, f, scale, flip));
+    }
+    return factors;
+}
+
 } // namespace
+
+double readingError(const GaussianOrbitals& orbitals)
+{
+    if (orbitals.basisSize <= 0 || orbitals.basisSize > 2500)
+        return std::numeric_limits<double>::infinity();
+    GaussianOrbitals plain = orbitals;
+    plain.doubleFactorialScale = false;
+    plain.flippedSphericalSigns = false;
+    return orthonormalityError(orbitals, basisOverlap(plain),
+                               writerFactors(orbitals, orbitals.doubleFactorialScale, orbitals.flippedSphericalSigns));
+}
 
 void settleNormalisation(GaussianOrbitals& orbitals)
 {
+    // The writer's own reading first: ORCA's signs and its contraction
+    // coefficients with the primitives' factors in them.
+    if (orbitals.writer == "orca") {
+        orbitals.flippedSphericalSigns = true;
+        orbitals.primitiveNormsIncluded = true;
+    }
     bool cartesianHigh = false;
     bool cartesianG = false;
+    bool sphericalHigh = false;
     bool contracted = false;
     for (const GaussianOrbitals::Shell& shell : orbitals.shells) {
-        cartesianG = cartesianG || (!shell.spherical && shell.angularMomentum == 4);
+        cartesianG = cartesianG || (!shell.spherical && shell.angularMomentum >= 4);
         cartesianHigh = cartesianHigh || (!shell.spherical && shell.angularMomentum >= 2);
+        sphericalHigh = sphericalHigh || (shell.spherical && shell.angularMomentum >= 3);
         contracted = contracted || shell.exponents.size() > 1;
     }
-    if ((!cartesianHigh && !contracted) || orbitals.basisSize <= 0 || orbitals.basisSize > 2500)
+    if ((!cartesianHigh && !contracted && !sphericalHigh) || orbitals.basisSize <= 0 || orbitals.basisSize > 2500)
         return;
-    const GaussianOrbitals original = orbitals;
-    double best = normError(orbitals, basisOverlap(orbitals));
+    struct Reading {
+        CartesianOrder order;
+        bool included;
+        CartesianNormalisation normalisation;
+        bool scale;
+        bool flip;
+    };
+    const Reading own{orbitals.cartesianOrder, orbitals.primitiveNormsIncluded, orbitals.cartesianNormalisation,
+                      orbitals.doubleFactorialScale, orbitals.flippedSphericalSigns};
+    GaussianOrbitals plain = orbitals;
+    plain.doubleFactorialScale = false;
+    plain.flippedSphericalSigns = false;
+    const double ownError =
+        orthonormalityError(orbitals, basisOverlap(plain), writerFactors(orbitals, own.scale, own.flip));
     // The file's own reading stands unless another makes the orbitals
     // orthonormal where it does not.
-    if (best < 1e-6)
+    if (ownError < 1e-6)
         return;
-    GaussianOrbitals chosen = orbitals;
     const CartesianOrder other =
-        orbitals.cartesianOrder == CartesianOrder::Molden ? CartesianOrder::Gaussian : CartesianOrder::Molden;
-    std::vector<CartesianOrder> orders{orbitals.cartesianOrder};
+        own.order == CartesianOrder::Molden ? CartesianOrder::Gaussian : CartesianOrder::Molden;
+    std::vector<CartesianOrder> orders{own.order};
     if (cartesianG)
         orders.push_back(other);
+    // Each departure is tried only where the file has the shells it touches.
+    std::vector<std::pair<bool, bool>> departures{{own.scale, own.flip}};
+    for (const bool scale : {false, true})
+        for (const bool flip : {false, true})
+            if ((scale == own.scale || cartesianHigh) && (flip == own.flip || sphericalHigh) &&
+                !(scale == own.scale && flip == own.flip))
+                departures.emplace_back(scale, flip);
+    Reading chosen = own;
+    double best = ownError;
+    double bestFound = std::numeric_limits<double>::infinity();
     for (const CartesianOrder order : orders) {
-        for (int included = 0; included < 2; ++included) {
-            for (int axial = 0; axial < 2; ++axial) {
-                GaussianOrbitals candidate = original;
+        for (const bool included : {own.included, !own.included}) {
+            for (const CartesianNormalisation normalisation :
+                 {own.normalisation, own.normalisation == CartesianNormalisation::Axial
+                                         ? CartesianNormalisation::EachFunction
+                                         : CartesianNormalisation::Axial}) {
+                GaussianOrbitals candidate = plain;
                 candidate.cartesianOrder = order;
-                candidate.primitiveNormsIncluded = included != 0;
-                candidate.cartesianNormalisation =
-                    axial != 0 ? CartesianNormalisation::Axial : CartesianNormalisation::EachFunction;
-                const double error = normError(candidate, basisOverlap(candidate));
-                if (error < best * 0.1 && error < 1e-3) {
-                    best = error;
-                    chosen = std::move(candidate);
+                candidate.primitiveNormsIncluded = included;
+                candidate.cartesianNormalisation = normalisation;
+                const std::vector<double> overlap = basisOverlap(candidate);
+                for (const auto& [scale, flip] : departures) {
+                    const double error = orthonormalityError(candidate, overlap, writerFactors(candidate, scale, flip));
+                    // Ties go to the reading closest to the file's own (tried first).
+                    if (error < bestFound * 0.5) {
+                        bestFound = error;
+                        if (error < best * 0.1 && error < 1e-3) {
+                            best = error;
+                            chosen = {order, included, normalisation, scale, flip};
+                        }
+                    }
                 }
             }
         }
     }
-    orbitals.cartesianOrder = chosen.cartesianOrder;
-    orbitals.primitiveNormsIncluded = chosen.primitiveNormsIncluded;
-    orbitals.cartesianNormalisation = chosen.cartesianNormalisation;
+    orbitals.cartesianOrder = chosen.order;
+    orbitals.primitiveNormsIncluded = chosen.included;
+    orbitals.cartesianNormalisation = chosen.normalisation;
+    orbitals.doubleFactorialScale = chosen.scale;
+    orbitals.flippedSphericalSigns = chosen.flip;
 }
 
 } // namespace orbiscribe

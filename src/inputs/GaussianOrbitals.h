@@ -15,11 +15,14 @@ namespace orbiscribe {
 // drawing orbitals, as read. Lengths in bohr, energies in hartree, orbital
 // numbers absolute (1 = lowest of its spin set), atoms and shells from 0.
 struct GaussianOrbitals {
-    enum class Source { Molden, FormattedCheckpoint, Cube };
+    enum class Source { Molden, FormattedCheckpoint, Cube, AimWavefunction, MolekelFile };
 
     struct Atom {
         int atomicNumber = 0;
         std::string symbol; // "C", "Cl"
+        // A ghost (a counterpoise run's basis without its nucleus): evaluated
+        // with its shells, written with charge 0, not drawn as an atom.
+        bool ghost = false;
         double x = 0.0;     // bohr
         double y = 0.0;
         double z = 0.0;
@@ -28,7 +31,7 @@ struct GaussianOrbitals {
     // One contracted shell, its functions in the file's order.
     struct Shell {
         int atom = 0;
-        int angularMomentum = 0; // 0 to 4
+        int angularMomentum = 0; // 0 to largestGaussianL
         bool spherical = false;
         std::vector<double> exponents;    // per bohr^2
         std::vector<double> coefficients; // as the file gives them
@@ -62,6 +65,15 @@ struct GaussianOrbitals {
     CartesianNormalisation cartesianNormalisation = CartesianNormalisation::EachFunction;
     // The contraction coefficients already hold the primitives' factors.
     bool primitiveNormsIncluded = false;
+    // Writers' departures from the formats, applied to the functions as read
+    // (each derived in WriterConventions.h):
+    // Cartesian functions of degree l >= 2 carry sqrt((2l - 1)!!) more.
+    bool doubleFactorialScale = false;
+    // Spherical functions with |m| = 3 and 4 have the opposite sign.
+    bool flippedSphericalSigns = false;
+    // The writer as the file names it ("orca"), empty when it does not;
+    // consulted only where the numbers cannot tell the readings apart.
+    std::string writer;
     bool unrestricted = false;
     OrbitalSet alpha;
     OrbitalSet beta;
@@ -72,11 +84,24 @@ struct GaussianOrbitals {
     int lastOrbital(Spin spin) const;
 };
 
-// Decides how the file's coefficients are meant where the files disagree
-// (by the numbers, never by the writer's name): among Cartesian normalisations and
-// whether the contraction coefficients hold the primitives' factors, the
-// reading whose occupied orbitals come out closest to orthonormal.
+// Decides how the file's coefficients are meant where the files disagree:
+// among Cartesian normalisations, whether the contraction coefficients hold
+// the primitives' factors, and the writers' departures (WriterConventions.h),
+// the reading whose first orbitals come out closest to orthonormal. The
+// reading the file's writer implies (`writer`) is the starting one, kept
+// unless another is ten times closer; that is how the words decide where the
+// numbers cannot (one atom's orbitals, whose functions never overlap).
 void settleNormalisation(GaussianOrbitals& orbitals);
+
+// How far the first orbitals of each spin set are from orthonormal under
+// the reading `orbitals` has now: the largest |c_i^T S c_j - delta_ij|
+// (infinite when the basis is over 2500 functions).
+double readingError(const GaussianOrbitals& orbitals);
+
+// A shell's functions as the file's reading has them: shellFunctions with
+// the writer's departures applied.
+std::vector<std::vector<double>> functionsAsRead(const GaussianOrbitals& orbitals,
+                                                 const GaussianOrbitals::Shell& shell);
 
 // The basis overlap matrix of the shells as `orbitals` reads them now
 // (row-major, basisSize x basisSize); for tests and for settleNormalisation.

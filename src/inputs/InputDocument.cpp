@@ -1,6 +1,7 @@
 #include "inputs/InputDocument.h"
 
 #include "inputs/ClassicMopacReader.h"
+#include "inputs/ForeignFiles.h"
 #include "inputs/GaussianOrbitalModel.h"
 #include "inputs/InputFile.h"
 #include "inputs/InputFormat.h"
@@ -35,6 +36,12 @@ InputDocument readInputDocument(const std::string& path)
     }
     document.text = std::move(file.text);
     document.layout = detectInputLayout(document.text);
+    // Another program's file is named as such rather than failing as MOPAC output.
+    if (document.layout == InputLayout::Classic)
+        if (const auto kind = foreignFileKind(document.text)) {
+            document.parseError = foreignFileMessage(path, *kind);
+            return document;
+        }
     // The classic layout is read orbital by orbital, with the parameter file.
     const InputFormat* format = inputFormatFor(document.layout);
     if (format && format->readGaussian) {
@@ -81,6 +88,8 @@ FrontierLookup lookUpFrontierOrbital(const InputDocument& document, FrontierOrbi
     if (!document.readError.empty())
         return {std::nullopt, document.readProblem == InputFileProblem::CannotOpen ? std::string(frontierNotFoundMessage)
                                                                                    : document.readError};
+    if (document.layout == InputLayout::Classic && !document.parseError.empty())
+        return {std::nullopt, document.parseError};
     if (document.layout == InputLayout::Classic) {
         std::istringstream in(document.text);
         return frontierFromFilledLevels(findFilledLevels(in), which);
@@ -113,6 +122,8 @@ std::variant<OrbitalModel, std::string> loadOrbitalModel(const InputDocument& do
         if (!document.readError.empty())
             return document.readProblem == InputFileProblem::CannotOpen ? std::string(classicInputError)
                                                                         : document.readError;
+        if (!document.parseError.empty())
+            return document.parseError;
         std::istringstream in(document.text);
         if (!readClassicMopacOutput(*molecule, in, static_cast<std::int16_t>(moNumber)))
             return std::string(classicInputError);

@@ -9,7 +9,10 @@
     FORMAT(mopacAux)                     \
     FORMAT(molden)                       \
     FORMAT(formattedCheckpoint)          \
-    FORMAT(cubeFile)
+    FORMAT(cubeFile)                     \
+    FORMAT(molekel)                      \
+    FORMAT(aimWavefunction)              \
+    FORMAT(aimExtendedWavefunction)
 
 namespace orbiscribe {
 

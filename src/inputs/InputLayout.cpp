@@ -2,7 +2,10 @@
 
 #include "inputs/CubeReader.h"
 #include "inputs/FchkReader.h"
+#include "inputs/MklReader.h"
 #include "inputs/MoldenReader.h"
+#include "inputs/WfnReader.h"
+#include "inputs/WfxReader.h"
 #include "inputs/TextLines.h"
 
 #include <optional>
@@ -53,6 +56,12 @@ InputLayout detectInputLayout(std::string_view text)
         return InputLayout::Fchk;
     if (looksLikeCube(text))
         return InputLayout::Cube;
+    if (looksLikeMkl(text))
+        return InputLayout::Mkl;
+    if (looksLikeWfn(text))
+        return InputLayout::Wfn;
+    if (looksLikeWfx(text))
+        return InputLayout::Wfx;
     for (LineCursor line(text); !line.atEnd(); ++line) {
         std::string_view content = trimmed(line.line());
         if (content.empty())

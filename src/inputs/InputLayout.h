@@ -12,6 +12,9 @@ enum class InputLayout {
     Molden,   // a Molden file of Gaussian-type orbitals
     Fchk,     // a formatted checkpoint
     Cube,     // a cube file of sampled values
+    Mkl,      // a Molekel file (ORCA's .mkl)
+    Wfn,      // an AIM wavefunction file (.wfn)
+    Wfx,      // an AIM extended wavefunction file (.wfx)
 };
 
 // Tells the layout from the text alone, never from the file's name.
@@ -19,8 +22,10 @@ enum class InputLayout {
 // Molden: the first line with text is [Molden Format]. Fchk: the third line
 // is an integer entry ("Number of atoms   I   3"). Cube: the third line is an
 // integer and three numbers, the next three lines an integer and three
-// numbers each. These are told before the MOPAC layouts, none of which can
-// have such lines there.
+// numbers each. Mkl: the first line with text is $MKL. Wfn: the second line
+// counts "MOL ORBITALS" and "PRIMITIVES". Wfx: the first line with text is a
+// tag and a <Number of Primitives> tag follows. These are told before the
+// MOPAC layouts, none of which can have such lines there.
 //
 // MopacAux: the first line with text is "START OF MOPAC PROGRAM" or "START OF
 // MOPAC FILE", or a line starts with the key " MOPAC_VERSION=" or

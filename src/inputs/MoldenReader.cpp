@@ -55,6 +55,7 @@ private:
     bool pureD_ = false;
     bool pureF_ = false;
     bool pureG_ = false;
+    bool pureH_ = false; // h and i
     struct RawOrbital {
         GaussianOrbitals::Orbital orbital;
         bool beta = false;
@@ -87,7 +88,8 @@ std::optional<std::string> MoldenParser::readAtoms(LineCursor line, std::string_
         GaussianOrbitals::Atom atom;
         atom.atomicNumber = static_cast<int>(*number);
         if (atom.atomicNumber == 0) {
-            // A ghost or a point charge: named by its letters alone.
+            // A ghost (a counterpoise run's basis without its nucleus), named by its letters alone.
+            atom.ghost = true;
             std::string letters;
             for (char c : words[0])
                 if (std::isalpha(static_cast<unsigned char>(c)) && letters.size() < 2)
@@ -124,6 +126,10 @@ int shellLetter(std::string_view word)
         return 3;
     if (name == "g")
         return 4;
+    if (name == "h")
+        return 5;
+    if (name == "i")
+        return 6;
     return -2;
 }
 
@@ -148,7 +154,7 @@ std::optional<std::string> MoldenParser::readShells(LineCursor line)
         }
         const int l = shellLetter(words[0]);
         if (l == -2)
-            return fault(line, "a shell (s, p, sp, d, f or g, the number of primitives, a scale factor)");
+            return fault(line, "a shell (s, p, sp, d, f, g, h or i, the number of primitives, a scale factor)");
         if (atom < 0)
             return fault(line, "an atom's number before its shells");
         const auto count = words.size() >= 2 ? parseFortranInteger(words[1]) : std::nullopt;
@@ -197,6 +203,19 @@ std::optional<std::string> MoldenParser::readShells(LineCursor line)
     if (result_.shells.empty())
         return fault(line, "shells under [GTO]");
     return std::nullopt;
+}
+
+// The largest basis function number under [MO], 0 when there is none.
+std::int64_t largestFunctionNumber(LineCursor line)
+{
+    std::int64_t largest = 0;
+    for (++line; !line.atEnd() && sectionName(line.line()).empty(); ++line) {
+        const std::vector<std::string_view> words = splitWords(line.line());
+        if (words.size() == 2 && words[0].find('=') == std::string_view::npos)
+            if (const auto index = parseFortranInteger(words[0]))
+                largest = std::max(largest, *index);
+    }
+    return largest;
 }
 
 std::optional<std::string> MoldenParser::readOrbitals(LineCursor line)
@@ -317,7 +336,17 @@ std::variant<GaussianOrbitals, std::string> MoldenParser::read()
             pureG_ = true;
         } else if (name == "5d7f9g" || name == "5d9g") {
             pureD_ = pureF_ = pureG_ = true;
+        } else if (name == "11h" || name == "13i") {
+            pureH_ = true;
         }
+        if (name == "title") {
+            LineCursor next = line;
+            ++next;
+            if (!next.atEnd() && lowered(next.line()).find("orca_2mkl") != std::string::npos)
+                result_.writer = "orca";
+        }
+        if (name == "program" && lowered(line.line()).find("orca") != std::string::npos)
+            result_.writer = "orca";
     }
     if (!atoms)
         return fileName_ + ": no [Atoms] section (expected '[Atoms] Angs' or '[Atoms] AU' with the atoms).";
@@ -335,13 +364,26 @@ std::variant<GaussianOrbitals, std::string> MoldenParser::read()
         return *error;
     if (auto error = readShells(*gto))
         return *error;
-    int basis = 0;
-    for (GaussianOrbitals::Shell& shell : result_.shells) {
-        const int l = shell.angularMomentum;
-        shell.spherical = (l == 2 && pureD_) || (l == 3 && pureF_) || (l == 4 && pureG_);
-        basis += shell.spherical ? 2 * l + 1 : cartesianCount(l);
+    // The format has no flag for h and i: the writers that give them (ORCA,
+    // Molpro, Psi4 with puream) write them spherical along with their g
+    // shells; the largest function number under [MO] settles the rest.
+    if (pureG_ || (pureD_ && pureF_))
+        pureH_ = true;
+    const auto basisSize = [&](bool pureH) {
+        int basis = 0;
+        for (GaussianOrbitals::Shell& shell : result_.shells) {
+            const int l = shell.angularMomentum;
+            shell.spherical = (l == 2 && pureD_) || (l == 3 && pureF_) || (l == 4 && pureG_) || (l >= 5 && pureH);
+            basis += shell.spherical ? 2 * l + 1 : cartesianCount(l);
+        }
+        return basis;
+    };
+    result_.basisSize = basisSize(pureH_);
+    if (const int other = basisSize(!pureH_); other != result_.basisSize) {
+        if (largestFunctionNumber(*mo) == other)
+            pureH_ = !pureH_;
+        result_.basisSize = basisSize(pureH_);
     }
-    result_.basisSize = basis;
     if (auto error = readOrbitals(*mo))
         return *error;
     for (RawOrbital& orbital : raw_) {

@@ -1,5 +1,6 @@
 #include "orbital/GaussianShells.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -38,6 +39,8 @@ std::vector<Monomial> fileOrder(int l, CartesianOrder order)
     const auto m = [](int a, int b, int c) {
         return Monomial{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(c)};
     };
+    if (order == CartesianOrder::Canonical)
+        return makeMonomials(l);
     switch (l) {
     case 0:
         return {m(0, 0, 0)};
@@ -48,12 +51,18 @@ std::vector<Monomial> fileOrder(int l, CartesianOrder order)
     case 3:
         return {m(3, 0, 0), m(0, 3, 0), m(0, 0, 3), m(1, 2, 0), m(2, 1, 0),
                 m(2, 0, 1), m(1, 0, 2), m(0, 1, 2), m(0, 2, 1), m(1, 1, 1)};
-    default:
+    case 4:
         if (order == CartesianOrder::Gaussian)
             return {m(0, 0, 4), m(0, 1, 3), m(0, 2, 2), m(0, 3, 1), m(0, 4, 0), m(1, 0, 3), m(1, 1, 2), m(1, 2, 1),
                     m(1, 3, 0), m(2, 0, 2), m(2, 1, 1), m(2, 2, 0), m(3, 0, 1), m(3, 1, 0), m(4, 0, 0)};
         return {m(4, 0, 0), m(0, 4, 0), m(0, 0, 4), m(3, 1, 0), m(3, 0, 1), m(1, 3, 0), m(0, 3, 1), m(1, 0, 3),
                 m(0, 1, 3), m(2, 2, 0), m(2, 0, 2), m(0, 2, 2), m(2, 1, 1), m(1, 2, 1), m(1, 1, 2)};
+    default: {
+        std::vector<Monomial> canonical = makeMonomials(l);
+        if (order == CartesianOrder::Gaussian)
+            std::reverse(canonical.begin(), canonical.end());
+        return canonical;
+    }
     }
 }
 
@@ -61,10 +70,13 @@ std::vector<Monomial> fileOrder(int l, CartesianOrder order)
 
 const std::vector<Monomial>& canonicalMonomials(int l)
 {
-    static const std::vector<Monomial> all[largestGaussianL + 1] = {makeMonomials(0), makeMonomials(1),
-                                                                    makeMonomials(2), makeMonomials(3),
-                                                                    makeMonomials(4)};
-    return all[l];
+    static const std::vector<std::vector<Monomial>> all = [] {
+        std::vector<std::vector<Monomial>> degrees;
+        for (int l = 0; l <= largestGaussianL; ++l)
+            degrees.push_back(makeMonomials(l));
+        return degrees;
+    }();
+    return all[static_cast<std::size_t>(l)];
 }
 
 int canonicalIndex(int a, int b, int c)

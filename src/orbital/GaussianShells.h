@@ -17,8 +17,9 @@ namespace orbiscribe {
 inline constexpr double gaussianBohrAngstrom = 0.529177210903;
 // Hartree in eV (CODATA 2018), for the energies the captions show.
 inline constexpr double hartreeEv = 27.211386245988;
-// The highest angular momentum read: g.
-inline constexpr int largestGaussianL = 4;
+// The highest angular momentum read: i (h and i shells come with the large
+// correlation-consistent sets, cc-pV5Z and cc-pV6Z, and on metals).
+inline constexpr int largestGaussianL = 6;
 
 // ---------------------------------------------------------------------------
 // Primitives. In bohr, with alpha per bohr^2, a Cartesian primitive is
@@ -74,6 +75,9 @@ inline constexpr int largestGaussianL = 4;
 //     g  xxxx yyyy zzzz xxxy xxxz xyyy yyyz xzzz yzzz xxyy xxzz yyzz xxyz xyyz xyzz
 //   The formatted checkpoint's Cartesian g (Gaussian's own order):
 //     zzzz yzzz yyzz yyyz yyyy xzzz xyzz xyyz xyyy xxzz xxyz xxyy xxxz xxxy xxxx
+//   h and i, Cartesian: the format sets no order; the writers that give
+//   them use the canonical order below in Molden files, and Gaussian's
+//   formatted checkpoint runs it backwards as for g (z^l first, x^l last).
 //   Spherical (both formats): m = 0, +1, -1, +2, -2, ..., +l, -l.
 // The model itself keeps every shell as Cartesian monomials in one canonical
 // order: for a from l down to 0, b from l - a down to 0 (x^a y^b z^c):
@@ -107,7 +111,9 @@ double contractionNorm(int l, const double* alphas, const double* coefficients, 
                        bool withPrimitiveNorms);
 
 // How a file orders and normalises its functions.
-enum class CartesianOrder { Molden, Gaussian };
+// Canonical: the model's own order below (the AIM readers fill their
+// functions in it).
+enum class CartesianOrder { Molden, Gaussian, Canonical };
 enum class CartesianNormalisation {
     EachFunction, // every Cartesian function normalised on its own (the Molden format)
     Axial,        // every function with the factor of x^l

@@ -88,14 +88,15 @@ TEST(FormatTablesTest, WindowFiltersAreTheClassicOnes)
     EXPECT_EQ(windowOutputFilter(), "POV-Ray Scene File (*.pov)|*.pov|LScript (*.ls)|*.ls");
     EXPECT_EQ(windowInputFilter(), "MOPAC output (*.mno)|*.mno|MOPAC 2016+ output (*.out *.aux)|*.out;*.aux"
               "|Molden file (*.molden *.molden.input)|*.molden;*.molden.input"
-              "|Formatted checkpoint (*.fchk *.fch)|*.fchk;*.fch|Cube file (*.cube *.cub)|*.cube;*.cub");
+              "|Formatted checkpoint (*.fchk *.fch)|*.fchk;*.fch|Cube file (*.cube *.cub)|*.cube;*.cub"
+              "|Molekel file (*.mkl)|*.mkl|AIM wavefunction (*.wfn *.wfx)|*.wfn;*.wfx");
 }
 
 TEST(FormatTablesTest, TextsListEveryFormat)
 {
     EXPECT_EQ(outputEndingsText(), ".png, .pov, .ls, .glb, .obj, .ply, .cube or .html");
     EXPECT_EQ(completionScript("_filedir '@(@OUTPUT_ENDINGS@)'; _filedir '@(@INPUT_ENDINGS@)' @X@"),
-              "_filedir '@(png|pov|ls|glb|obj|ply|cube|html)'; _filedir '@(mno|out|aux|molden|molden.input|fchk|fch|cube|cub)' @X@");
+              "_filedir '@(png|pov|ls|glb|obj|ply|cube|html)'; _filedir '@(mno|out|aux|molden|molden.input|fchk|fch|cube|cub|mkl|wfn|wfx)' @X@");
     const std::string help = helpFormatList();
     const std::string table = readmeFormatTable();
     for (const OutputFormat& format : outputFormats()) {

@@ -278,7 +278,8 @@ private slots:
         QCOMPARE(f.InputDialog.fileName, std::string());
         QCOMPARE(f.InputDialog.filter, std::string("MOPAC output (*.mno)|*.mno|MOPAC 2016+ output (*.out *.aux)|*.out;*.aux"
               "|Molden file (*.molden *.molden.input)|*.molden;*.molden.input"
-              "|Formatted checkpoint (*.fchk *.fch)|*.fchk;*.fch|Cube file (*.cube *.cub)|*.cube;*.cub"));
+              "|Formatted checkpoint (*.fchk *.fch)|*.fchk;*.fch|Cube file (*.cube *.cub)|*.cube;*.cub"
+              "|Molekel file (*.mkl)|*.mkl|AIM wavefunction (*.wfn *.wfx)|*.wfn;*.wfx"));
         QCOMPARE(f.InputDialog.filterIndex, 1);
         QCOMPARE(f.OutputDialog.fileName, std::string());
         QCOMPARE(f.OutputDialog.filterIndex, 1);

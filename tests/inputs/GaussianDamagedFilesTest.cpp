@@ -1,7 +1,10 @@
 #include "inputs/CubeReader.h"
 #include "inputs/FchkReader.h"
 #include "inputs/GaussianOrbitalModel.h"
+#include "inputs/MklReader.h"
 #include "inputs/MoldenReader.h"
+#include "inputs/WfnReader.h"
+#include "inputs/WfxReader.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +103,7 @@ TEST(GaussianDamagedFilesTest, DamagedLinesAreNamed)
         {"molden/heh-5d.molden", readMolden, "[Atoms] Angs", "[Atoms] furlongs", "line 5: expected '[Atoms] Angs'"},
         {"molden/heh-5d.molden", readMolden, "H   2  1   0.000000", "H   2  1   zero", "line 7: expected an atom"},
         {"molden/heh-5d.molden", readMolden, " s    3 1.00", " s    4 1.00", "primitive 4 of 4"},
-        {"molden/heh-5d.molden", readMolden, " d    1 1.00", " h    1 1.00", "expected a shell"},
+        {"molden/heh-5d.molden", readMolden, " d    1 1.00", " k    1 1.00", "expected a shell"},
         {"molden/heh-5d.molden", readMolden, "  2 0", "  3 0", "atom number from 1 to 2"},
         {"molden/heh-5d.molden", readMolden, "      0.8          1.0", "      -0.8          1.0", "positive exponent"},
         {"molden/heh-5d.molden", readMolden, "  10  -0.2", "  11  -0.2", "from 1 to 10"},
@@ -113,7 +116,7 @@ TEST(GaussianDamagedFilesTest, DamagedLinesAreNamed)
         {"molden/heh-5d.molden", readMolden, "[Molden Format]", "[Molden]", "line 1: expected [Molden Format]"},
         {"fchk/h-sp-d.fchk", readFchk, "Shell types                                I   N=           2",
          "Shell types                                I   N=           3", "3 numbers of 'Shell types'"},
-        {"fchk/h-sp-d.fchk", readFchk, "          -1          -2", "          -1          -5", "shell types from -4 to 4"},
+        {"fchk/h-sp-d.fchk", readFchk, "          -1          -2", "          -1          -7", "shell types from -6 to 6"},
         {"fchk/h-sp-d.fchk", readFchk, "           2           1\nShell to", "           2           2\nShell to",
          "primitive counts"},
         {"fchk/h-sp-d.fchk", readFchk, "Number of basis functions                  I                9",
@@ -136,6 +139,26 @@ TEST(GaussianDamagedFilesTest, DamagedLinesAreNamed)
         {"cube/two-orbitals.cube", readCube, " 12.0 -12.0", " 12.0 -12.0 13.0", "the end of the file after 24 values"},
         {"cube/two-orbitals.cube", readCube, "    0.000000    0.000000    0.000000\n   -2    1.0",
          "    0.000000    0.000000    0.000000    3\n   -2    1.0", "one value per point"},
+        {"mkl/h2-sp.mkl", readMkl, " 3 P 1.00\n      0.5000000000      1.0000000000\n$$", " 4 P 1.00\n      0.5000000000      1.0000000000\n$$",
+         "line 17: expected a P shell of 3 functions"},
+        {"mkl/h2-sp.mkl", readMkl, "  0.100000000000  0.000000000000", "  0.100000000000", "line 32: expected 2 coefficients of basis function 4 of 8"},
+        {"mkl/h2-sp.mkl", readMkl, "   1   0.0000000000  0.0000000000  0.0000000000", "   1   0.0000000000  0.0000000000",
+         "line 10: expected an atom"},
+        {"mkl/h2-sp.mkl", readMkl, "$$", "$$\n$$", "no more atoms' shells than the 2 atoms"},
+        {"mkl/h2-sp.mkl", readMkl, "$BASIS", "$BASES", "line 26: expected $BASIS before the orbitals"},
+        {"wfn/h2-sd.wfn", readWfn, "2 NUCLEI", "2 NUCLEAR", "line 2: expected the counts"},
+        {"wfn/h2-sd.wfn", readWfn, "(CENTRE  2)   0.00000000  0.00000000  1.40000000",
+         "(CENTRE  2)   0.00000000  0.00000000", "line 4: expected nucleus 2"},
+        {"wfn/h2-sd.wfn", readWfn, "TYPE ASSIGNMENTS      1  8  1  8", "TYPE ASSIGNMENTS      1 57  1  8", "type 57"},
+        {"wfn/h2-sd.wfn", readWfn, "CENTRE ASSIGNMENTS    1  1  2  2", "CENTRE ASSIGNMENTS    1  1  2  3", "centre 3"},
+        {"wfn/h2-sd.wfn", readWfn, " 0.50000000D+00 0.00000000D+00-0.50000000D+00 0.00000000D+00",
+         " 0.50000000D+00 0.00000000D+00-0.50000000D+00", "line 12: expected the coefficients of orbital 2 (4 in all, 3 so far)"},
+        {"wfn/h2-sd.wfn", readWfn, "OCC NO =    0.0000000", "OCC NO =   -1.0000000", "line 10: expected orbital 2 of 2"},
+        {"wfx/h2-sd.wfx", readWfx, "1 8 1 8", "1 8 1 8 1", "4 types, one per primitive"},
+        {"wfx/h2-sd.wfx", readWfx, "</Primitive Centers>", "</Primitive Centres>", "</primitive centers> closing the section"},
+        {"wfx/h2-sd.wfx", readWfx, "0.5 0.0 -0.5 0.0", "0.5 0.0 -0.5", "orbital 2 has 3 coefficients; expected 4"},
+        {"wfx/h2-sd.wfx", readWfx, "Alpha\nBeta", "Alpha\nUp", "a spin type"},
+        {"wfx/h2-sd.wfx", readWfx, "<MO Number>\n2", "<MO Number>\n3", "an orbital number from 1 to 2"},
     };
     for (const Case& c : cases) {
         std::string text = seed(c.seedName);

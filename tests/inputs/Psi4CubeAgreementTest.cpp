@@ -192,6 +192,28 @@ INSTANTIATE_TEST_SUITE_P(Psi4Runs, Psi4Run,
                          ::testing::Combine(::testing::ValuesIn(runs), ::testing::Values(".molden", ".fchk")),
                          caseName);
 
+// h shells, and the same orbitals as other writers say them: files that
+// scripts/gto-fixtures/convert-conventions.py rewrote from Psi4's Molden
+// files into ORCA's (signs of |m| = 3, 4, contraction coefficients with the
+// primitives' factors, its title), Turbomole's and CFOUR's Cartesian factors,
+// ORCA's .mkl and the AIM .wfn and .wfx (every primitive written out; an
+// unrestricted run's two sets). Each must give Psi4's cubes.
+const PsiRun hPure{"h2-h-pure", 5, true, false};
+const PsiRun hCartesian{"h2-h-cart", 5, false, false};
+const PsiRun uhfCartesian{"oh-dz-uhf-cart", 2, false, true};
+INSTANTIATE_TEST_SUITE_P(
+    OtherWriters, Psi4Run,
+    ::testing::Values(std::make_tuple(hPure, ".molden"), std::make_tuple(hPure, ".fchk"),
+                      std::make_tuple(hCartesian, ".molden"), std::make_tuple(uhfCartesian, ".molden"),
+                      std::make_tuple(runs[2], "-orca.molden"), std::make_tuple(runs[2], ".mkl"),
+                      std::make_tuple(hPure, "-orca.molden"), std::make_tuple(hPure, ".mkl"),
+                      std::make_tuple(runs[3], "-turbomole.molden"), std::make_tuple(runs[3], "-cfour.molden"),
+                      std::make_tuple(hCartesian, "-turbomole.molden"), std::make_tuple(hCartesian, "-cfour.molden"),
+                      std::make_tuple(runs[3], ".wfn"), std::make_tuple(runs[3], ".wfx"),
+                      std::make_tuple(hCartesian, ".wfn"), std::make_tuple(hCartesian, ".wfx"),
+                      std::make_tuple(uhfCartesian, ".wfn"), std::make_tuple(uhfCartesian, ".wfx")),
+    caseName);
+
 // The fixtures hold what the tests above claim: the highest shells' kind and
 // form, and one cube rich in them.
 TEST(Psi4Fixtures, CoverEveryShellKindInBothForms)

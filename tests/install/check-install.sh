@@ -85,7 +85,7 @@ check_tree() { # prefix, what it is
   # ... and the endings of every format, written in at build time.
   grep -qF -- "_filedir '@(png|pov|ls|glb|obj|ply|cube|html)'" "$prefix/share/bash-completion/completions/orbiscribe-cli" \
     || fail "$what: completion does not offer the output formats"
-  grep -qF -- "_filedir '@(mno|out|aux|molden|molden.input|fchk|fch|cube|cub)'" "$prefix/share/bash-completion/completions/orbiscribe-cli" \
+  grep -qF -- "_filedir '@(mno|out|aux|molden|molden.input|fchk|fch|cube|cub|mkl|wfn|wfx)'" "$prefix/share/bash-completion/completions/orbiscribe-cli" \
     || fail "$what: completion does not offer the input formats"
 
   # The programs, from the installed paths.
