@@ -17,8 +17,9 @@ namespace {
 constexpr const char* helpText =
     R"(Usage: orbiscribe-view [FILE] [Qt options]
 
-Opens the Orbiscribe viewer on FILE, a MOPAC output (.mno, .out or .aux):
-the list of its orbitals with their energies and occupations, a level diagram
+Opens the Orbiscribe viewer on FILE: a MOPAC output (.out, .aux or .mno), a
+Molden file (.molden, molden.input), a formatted checkpoint (.fchk) or a cube
+file (.cube). It shows the list of its orbitals with their energies and occupations, a level diagram
 with the HOMO-LUMO gap, and the chosen orbital in 3D. Left drag turns, the
 wheel zooms, right or middle drag pans, Ctrl+R resets the view. The threshold
 slider, lattice scale, structure, opacity and colours change the view at once.
