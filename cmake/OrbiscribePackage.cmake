@@ -14,10 +14,10 @@ set(CPACK_PACKAGE_NAME orbiscribe)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${ORBISCRIBE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ORBISCRIBE_PACKAGE_MAINTAINER}")
-# The summary and the lines below it, each at most 80 characters (Debian policy).
+# The summary and the lines below it (CPack puts the summary first), each at
+# most 80 characters (Debian policy).
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "draws molecular orbitals as pictures, scenes, meshes and web pages")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Orbiscribe reads MOPAC output (MOPAC 2016 and later, or classic .mno),
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Orbiscribe reads MOPAC output (MOPAC 2016 and later, or classic .mno),
 Molden files, formatted checkpoints (.fchk) and cube files from Psi4, ORCA,
 Gaussian, xtb or NWChem. It evaluates one molecular orbital on a lattice,
 finds the surface on which its absolute value equals a threshold, and

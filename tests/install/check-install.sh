@@ -132,7 +132,7 @@ if command -v update-mime-database >/dev/null; then
     grep -qF "$glob" "$work/mime/globs2" || fail "the MIME package lacks $glob"
   done
   for type in $(sed -n 's/^MimeType=//p' "$work/root/usr/share/applications/orbiscribe.desktop" | tr ';' ' '); do
-    grep -q "^$type:" "$work/mime/globs2" || fail "the desktop entry's $type is not registered"
+    grep -q ":$type:" "$work/mime/globs2" || fail "the desktop entry's $type is not registered"
   done
 fi
 
@@ -145,11 +145,15 @@ if [[ -n $deb ]]; then
   dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "package does not depend on Qt 6 widgets"
   dpkg-deb -f "$deb" Recommends | grep -q 'povray' || fail "package does not recommend povray"
   # lintian, Debian's own judge of packages: no error (warnings are listed).
-  if command -v lintian >/dev/null; then
-    lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
-    grep -E '^[EW]: ' "$work/lintian.log" >&2 || true
-    ! grep -q '^E: ' "$work/lintian.log" || fail "lintian reports errors on the package"
-  fi
+  # (it exits 1 on an error, other than 0 or 1 when it could not judge).
+  lintian_status=0
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+  grep -E '^[EW]: ' "$work/lintian.log" >&2 || true
+  case $lintian_status in
+    0) ;;
+    1) fail "lintian reports errors on the package" ;;
+    *) cat "$work/lintian.log" >&2; fail "lintian could not judge the package (exit $lintian_status)" ;;
+  esac
   dpkg-deb -x "$deb" "$work/deb"
   zcat "$work/deb/usr/share/doc/orbiscribe/changelog.gz" | head -n 1 | grep -qF "orbiscribe ($version)" \
     || fail "the package's changelog is not of version $version"
