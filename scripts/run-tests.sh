@@ -12,9 +12,9 @@
 #   fuzz      clang, the libFuzzer harnesses (also ASan + UBSan), each
 #             FUZZ_SECONDS long (default 10; FUZZ_SECONDS=60 or 300 searches deeper)
 #
-# About 22 minutes on a quiet 2-core machine, the build of the first
-# configuration (6 minutes) the largest part. Each stage's time is printed at
-# the end. STAGES="tests fuzz" runs some of them only.
+# Aimed at under 25 minutes on a 2-core machine (it took 45 when every stage
+# built everything and each fuzzer ran a minute). Each stage's clock and
+# processor time is printed at the end. STAGES="tests fuzz" runs some only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh run build test
@@ -86,13 +86,20 @@ fi
 
 # -O1 rather than -O0: the sanitizers see the same faults (assertions stay
 # on), and the tests that walk whole lattices run several times faster.
+# Left out here, as they add no code under the sanitizers that the others do
+# not run: the outside judges (their time goes to POV-Ray, chromium, assimp,
+# Open Babel; the writers they judge run in outputs_tests and cli_tests), the
+# README's commands (POV-Ray's renders), and the classic corpus on 1 and 2
+# threads and without skipping (on 2 cores the corpus's default is 2 threads;
+# 7 threads, the edges and the default stay).
+sanitize_skipped='^judges\.|^readme\.commands$|^corpus\.classic\.(threads-1|threads-2|no-block-skipping)$'
 if wanted sanitize; then
   cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" \
     -DORBISCRIBE_SANITIZE=ON -DORBISCRIBE_BUILD_GUI=OFF -DORBISCRIBE_BUILD_MANPAGES=OFF
   cmake --build build/sanitize -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions="$PWD/tests/lsan-suppressions.txt" \
-    ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+    ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -E "$sanitize_skipped"
   stage_done sanitize
 fi
 
