@@ -5,7 +5,7 @@
 # right after a line "<!-- not run: REASON -->" is left out and the reason
 # printed (installing packages, whole builds, windows).
 #
-# It runs in a scratch copy of the files the commands read, and then checks
+# Pictures are made at 320 x 240 to keep it quick. It runs in a scratch copy of the files the commands read, and then checks
 # that they wrote only into out/: no file outside it is new or changed.
 #
 # Usage: readme-commands.sh README.md PROGRAM_DIR...
@@ -29,13 +29,31 @@ awk -v script="$work/commands.sh" '
 ' "$readme"
 [[ -s "$work/commands.sh" ]] || { echo "FAIL: no command found in $readme" >&2; exit 1; }
 
+# The pictures at 320 x 240 rather than at their sizes as written (and so on
+# a coarser lattice): every command runs as written otherwise, in seconds
+# instead of minutes of POV-Ray.
+cat - "$work/commands.sh" > "$work/session.sh" <<'SMALL'
+orbiscribe-cli() {
+  local kept=() skip=0 word
+  for word in "$@"; do
+    if ((skip)); then skip=0; continue; fi
+    case $word in
+      --size) skip=1 ;;
+      --size=*) ;;
+      *) kept+=("$word") ;;
+    esac
+  done
+  command orbiscribe-cli "${kept[@]}" --size 320x240
+}
+SMALL
+
 mkdir "$work/clone"
 cp -r "$root/examples" "$root/docs" "$work/clone/"
 mkdir -p "$work/clone/tests" && cp -r "$root/tests/data" "$work/clone/tests/"
 (cd "$work/clone" && find . -type f -exec sha256sum {} + | sort -k 2) > "$work/before"
 
 status=0
-(cd "$work/clone" && PATH="$path$PATH" bash -e -x "$work/commands.sh") >"$work/log" 2>&1 || status=$?
+(cd "$work/clone" && PATH="$path$PATH" bash -e -x "$work/session.sh") >"$work/log" 2>&1 || status=$?
 if ((status)); then
   tail -n 40 "$work/log" >&2
   echo "FAIL: a README command failed (exit $status); the commands ran were:" >&2
