@@ -10,6 +10,7 @@
 #include "inputs/InputDocument.h"
 #include "inputs/FrontierOrbitals.h"
 #include "inputs/OrbitalFacts.h"
+#include "inputs/ParameterFile.h"
 #include "outputs/FramedSceneWriter.h"
 #include "outputs/OrbitalSheet.h"
 #include "outputs/PictureRendering.h"
@@ -65,6 +66,12 @@ public:
 
     void showWarning(const std::string& message) override
     {
+        // Without --parameters the built-in table is the one asked for: it
+        // holds the values of pm3r.txt, the file the classic form proposes,
+        // so saying so would only alarm. A named file that cannot be read
+        // still warns, since its values are not the ones used.
+        if (parameters_.empty() && message == defaultParametersWarning)
+            return;
         // A batch converts orbital after orbital: each warning is shown once.
         if (!showWarnings_ || !shownWarnings_.insert(message).second)
             return;
@@ -199,7 +206,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     std::string input;
     std::string output;
     std::string parameters;
-    std::string mo = "1";
+    // Every orbital viewer opens on the HOMO; so does the command line (the
+    // classic form keeps its orbital field).
+    std::string mo = "homo";
     std::string threshold = "0.05";
     std::string cutoff = "3.5";
     std::string bondLength = "1.6";
@@ -215,18 +224,20 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     bool quiet = false;
     bool caption = false;
 
-    CLI::App app{"Orbiscribe: draws molecular orbitals from a MOPAC output as a picture rendered by POV-Ray,\n"
-                 "a scene, a mesh or a volume: the formats below.",
+    CLI::App app{"Orbiscribe: draws molecular orbitals from MOPAC, Molden, formatted checkpoint (.fchk) or cube\n"
+                 "files as a picture rendered by POV-Ray, a scene, a mesh, a volume or a web page: the formats below.",
                  "orbiscribe-cli"};
-    app.get_formatter()->column_width(28);
-    app.add_option("INPUT", input, "MOPAC output: classic (.mno), MOPAC 2016+ (.out or .aux)")->required()->type_name("FILE");
+    // Wide enough that every option's name and value stand two spaces or more
+    // from its text, which help2man needs to tell them apart in the man page.
+    app.get_formatter()->column_width(30);
+    app.add_option("INPUT", input, "MOPAC output (.out, .aux, classic .mno), Molden file (.molden, molden.input), formatted checkpoint (.fchk) or cube (.cube)")->required()->type_name("FILE");
     app.add_option("-o,--output", output,
                    "File to write; its ending decides the format (below). "
                    "With several orbitals it holds {mo} or {label}")
         ->required()
         ->type_name("FILE");
     app.add_option("--mo", mo,
-                   "Orbitals: a number (from 1), homo, lumo, homo-N, lumo+N, ranges A..B and lists A,B,C")
+                   "Orbitals: a number (from 1), homo, lumo, homo-N, lumo+N (any case), ranges A..B and lists A,B,C")
         ->capture_default_str()
         ->type_name("LIST");
     app.add_option("--threshold", threshold, "|psi| of the surface, any number but 0")->capture_default_str()->type_name("REAL");
@@ -267,7 +278,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_flag("--caption", caption, "Print the orbital's label, number, energy and spin under each picture");
     app.add_option("--sheet", sheet, "Also put the run's pictures on one page, in energy order")->type_name("FILE.png");
     app.add_option("--parameters", parameters,
-                   "Slater exponent file (default: the built-in PM3 table, with a warning)")
+                   "Slater exponent file (default: the built-in PM3 table, the values of pm3r.txt)")
         ->type_name("FILE");
     app.add_option("--threads", settings.threads, "Threads that walk the lattice (default: one per core)")
         ->type_name("1-256")
@@ -386,11 +397,13 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         int lastOrbital = std::numeric_limits<std::int16_t>::max();
         if (document.orbitalCount(settings.spin) > 0)
             lastOrbital = std::min(lastOrbital, document.orbitalCount(settings.spin));
-        // A cube file of one numbered orbital draws that orbital when --mo is not given.
+        // A cube file says nothing of occupations: without --mo it draws its
+        // first orbital (the one it holds, mostly), or its one unnumbered field.
         std::vector<OrbitalRange> chosen = *orbitals;
-        if (app.count("--mo") == 0 && document.gaussian && document.gaussian->volume &&
-            document.gaussian->volume->orbitalNumbers.size() == 1)
-            chosen = *parseOrbitalList(std::to_string(document.gaussian->volume->orbitalNumbers.front()));
+        if (app.count("--mo") == 0 && document.gaussian && document.gaussian->volume) {
+            const std::vector<int>& numbers = document.gaussian->volume->orbitalNumbers;
+            chosen = *parseOrbitalList(std::to_string(numbers.empty() ? 1 : numbers.front()));
+        }
         const ResolvedOrbitals resolved = resolveOrbitalList(chosen, lookUp, lastOrbital);
         if (!resolved.error.empty()) {
             if (resolved.outOfRange)
@@ -407,7 +420,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                                             : std::nullopt;
         for (int number : resolved.numbers) {
             const std::string label = orbitalLabel(number, homo);
-            planned.push_back({number, label, expandOutputName(output, number, label), set});
+            planned.push_back({number, label, expandOutputName(output, number, lowerCaseLabel(label)), set});
         }
     }
     // Every file the run will write (pictures, their kept scenes, .mtl files,
@@ -431,13 +444,12 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
     // Every orbital must load before anything is written.
     if (planned.size() > 1) {
-        class SilentSink : public WarningSink {
-        public:
-            void showWarning(const std::string&) override {}
-        } silent;
+        // Its warnings go to the terminal: the loads below may not repeat
+        // them (the built-in table warns once per run), and the host shows
+        // each one once.
         const ParameterChoice parameterChoice{parameters, !parameters.empty()};
         for (const Planned& orbital : planned) {
-            auto loaded = loadOrbitalModel(document, orbital.mo, orbital.spin, parameterChoice, silent);
+            auto loaded = loadOrbitalModel(document, orbital.mo, orbital.spin, parameterChoice, host);
             if (const auto* error = std::get_if<std::string>(&loaded)) {
                 host.showError("Orbital " + std::to_string(orbital.mo) + " (" + orbital.label + "): " + *error);
                 return errorExit;

@@ -28,11 +28,13 @@ std::optional<int> parseInteger(std::string_view text)
 
 std::optional<OrbitalChoice> parseOrbitalChoice(const std::string& text)
 {
+    // Labels are printed as "HOMO-1" and typed as "homo-1": any case is taken.
+    const std::string lower = lowerCaseLabel(text);
     for (const auto& [name, which] : {std::pair{"homo", FrontierOrbital::Homo}, std::pair{"lumo", FrontierOrbital::Lumo}}) {
         const std::string_view prefix = name;
-        if (text.compare(0, prefix.size(), prefix) != 0)
+        if (lower.compare(0, prefix.size(), prefix) != 0)
             continue;
-        const std::string_view rest = std::string_view(text).substr(prefix.size());
+        const std::string_view rest = std::string_view(lower).substr(prefix.size());
         if (rest.empty())
             return OrbitalChoice{which, 0, text};
         if (rest[0] != '+' && rest[0] != '-')
@@ -130,6 +132,15 @@ std::string orbitalLabel(int mo, std::optional<int> homo)
     if (mo == *homo + 1)
         return "LUMO";
     return "LUMO+" + std::to_string(mo - *homo - 1);
+}
+
+std::string lowerCaseLabel(const std::string& label)
+{
+    std::string lower = label;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
 }
 
 bool namesEachOrbital(const std::string& pattern)

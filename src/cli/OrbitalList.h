@@ -9,7 +9,7 @@
 
 namespace orbiscribe {
 
-// One orbital as written: a number from 1 to 32767, or homo/lumo with an
+// One orbital as written: a number from 1 to 32767, or homo/lumo (in any case) with an
 // optional offset of one sign and digits ("homo-1", "lumo+2"; never
 // "homo--1" or "homo+-1"). (The window stops at 100; a MOPAC 2016+ file may
 // well hold more orbitals.)
@@ -46,6 +46,12 @@ ResolvedOrbitals resolveOrbitalList(const std::vector<OrbitalRange>& list,
 // "HOMO", "HOMO-1", "LUMO", "LUMO+2" counted from the HOMO's number, or the
 // number itself where no HOMO is known.
 std::string orbitalLabel(int mo, std::optional<int> homo);
+
+// "homo-1" for "HOMO-1": the label as --mo takes it and as {label} writes it
+// in file names, so that the HOMO's file is "-homo" whether it was named
+// alone or in a batch (names that differ only in case are one file on
+// case-insensitive file systems).
+std::string lowerCaseLabel(const std::string& label);
 
 // Whether an output name names each orbital of a batch: it holds {mo} or {label}.
 bool namesEachOrbital(const std::string& pattern);

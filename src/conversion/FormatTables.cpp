@@ -49,8 +49,11 @@ std::string helpLine(const std::vector<std::string_view>& endings, std::string_v
     std::string line;
     for (std::string_view ending : endings)
         line += (line.empty() ? "" : " ") + std::string(ending);
+    // At least two spaces before the description, which help2man takes as
+    // the end of the term (".molden .molden.input  Molden file").
+    const bool wide = line.size() >= 7;
     line.resize(std::max<std::size_t>(line.size(), 7), ' ');
-    return "  " + line + " " + std::string(description) + "\n";
+    return "  " + line + (wide ? "  " : " ") + std::string(description) + "\n";
 }
 
 } // namespace

@@ -54,17 +54,37 @@ TEST_F(CommandLineTest, WritesTheSceneQuietlyWithDefaults)
     EXPECT_NE(scene.find("smooth_triangle"), std::string::npos);
 }
 
-TEST_F(CommandLineTest, BuiltInParametersWarnUnlessQuiet)
+// The built-in table holds the values of pm3r.txt: used when no file is
+// named, it goes unmentioned; standing in for a named file that cannot be
+// read, it warns once per run, for one orbital or a batch alike (whose
+// pre-check loads every orbital before the first file is written).
+TEST_F(CommandLineTest, BuiltInParametersWarnOnlyInPlaceOfANamedFile)
 {
-    Transcript t = run({water, "-o", path("a.pov")});
-    EXPECT_EQ(t.exitCode, 0);
-    EXPECT_EQ(t.err, "Orbiscribe warning: Using default PM3 parameters.\n");
-
-    resetDefaultParametersWarning();
-    t = run({water, "-o", path("b.pov"), "--quiet"});
-    EXPECT_EQ(t.exitCode, 0);
-    EXPECT_EQ(t.err, "");
-    EXPECT_EQ(readFile(path("a.pov")), readFile(path("b.pov")));
+    const std::string warning = "Orbiscribe warning: Using default PM3 parameters.\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"-o", path("none.pov")}, ""},
+        {{"-o", path("typo.pov"), "--parameters", path("pm3r.tx")}, warning},
+        {{"-o", path("batch-{mo}.pov"), "--mo", "homo,lumo", "--parameters", path("pm3r.tx")}, warning},
+        {{"-o", path("quiet.pov"), "--parameters", path("pm3r.tx"), "--quiet"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+        resetDefaultParametersWarning();
+        std::vector<std::string> words{water};
+        words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+        const Transcript t = run(words);
+        EXPECT_EQ(t.exitCode, 0);
+        EXPECT_EQ(t.err, c.err);
+    }
+    // The same scene as with pm3r.txt named.
+    ASSERT_EQ(run({water, "-o", path("named.pov"), "--parameters", parameters}).exitCode, 0);
+    EXPECT_EQ(readFile(path("none.pov")), readFile(path("named.pov")));
+    EXPECT_EQ(readFile(path("typo.pov")), readFile(path("named.pov")));
+    EXPECT_TRUE(fs::exists(path("batch-4.pov")) && fs::exists(path("batch-5.pov")));
 }
 
 TEST_F(CommandLineTest, SettingsReachTheScene)
@@ -101,12 +121,17 @@ TEST_F(CommandLineTest, OrbitalsCountFromTheHomoAndLumo)
         const char* choice;
         const char* same;
     };
-    for (const Case& c : {Case{"homo", "4"}, Case{"lumo", "5"}, Case{"homo-2", "2"}, Case{"lumo+1", "6"}}) {
+    // Labels in any case; without --mo, the HOMO.
+    for (const Case& c : {Case{"homo", "4"}, Case{"lumo", "5"}, Case{"homo-2", "2"}, Case{"lumo+1", "6"},
+                          Case{"HOMO", "4"}, Case{"Lumo+1", "6"}, Case{"hOmO-2", "2"}}) {
         SCOPED_TRACE(c.choice);
         ASSERT_EQ(run({water, "-o", path("a.pov"), "-q", "--mo", c.choice}).exitCode, 0);
         ASSERT_EQ(run({water, "-o", path("b.pov"), "-q", "--mo", c.same}).exitCode, 0);
         EXPECT_EQ(readFile(path("a.pov")), readFile(path("b.pov")));
     }
+    ASSERT_EQ(run({water, "-o", path("a.pov"), "-q"}).exitCode, 0);
+    ASSERT_EQ(run({water, "-o", path("b.pov"), "-q", "--mo", "4"}).exitCode, 0);
+    EXPECT_EQ(readFile(path("a.pov")), readFile(path("b.pov")));
     // An offset that leaves the orbitals is a mistake in the arguments.
     const Transcript below = run({water, "-o", path("c.pov"), "-q", "--mo", "homo-4"});
     EXPECT_EQ(below.exitCode, 2);
@@ -130,7 +155,7 @@ TEST_F(CommandLineTest, ConversionErrorsExitOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input + " -> " + c.output);
-        const Transcript t = run({c.input, "-o", c.output, "-q"});
+        const Transcript t = run({c.input, "-o", c.output, "-q", "--mo", "1"});
         EXPECT_EQ(t.exitCode, 1);
         EXPECT_EQ(t.err, c.message);
     }

@@ -146,8 +146,8 @@ TEST_F(HostileRunTest, EveryFileARunWritesIsCheckedBeforeTheFirstIsWritten)
         {"g.pov", {"--mo", "homo", "-o", path("g.png"), "--keep-scene"},
          "The scene " + path("g.pov") + " kept beside " + path("g.png") + " is the input file " + path("g.pov") +
              "; writing it would destroy the input. Choose another output file."},
-        {"h.mno", {"--mo", "homo-1..homo", "-o", path("q-{label}.png"), "--sheet", path("./q-HOMO.png")},
-         "The output file " + path("q-HOMO.png") + " and the sheet " + path("./q-HOMO.png") +
+        {"h.mno", {"--mo", "homo-1..homo", "-o", path("q-{label}.png"), "--sheet", path("./q-homo.png")},
+         "The output file " + path("q-homo.png") + " and the sheet " + path("./q-homo.png") +
              " are one file; one would replace the other. Choose other output names."},
         {"f-6.cube", {"--mo", "5..7", "-o", path("f-{mo}.cube")},
          "The output file " + path("f-6.cube") + " is the input file " + path("f-6.cube") +

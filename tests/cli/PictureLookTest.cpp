@@ -215,11 +215,11 @@ TEST_F(PictureLook, ABatchSharesOneCamera)
     const auto [code, err] = run({dataDir + "/formaldehyde.mno", "--mo", "homo-1..lumo+1", "--structure", "-o",
                                   path("f-{label}.png"), "--size", "160x120", "--keep-scene", "-q"});
     ASSERT_EQ(code, 0) << err;
-    const std::string first = cameraOf(path("f-HOMO-1.pov"));
+    const std::string first = cameraOf(path("f-homo-1.pov"));
     ASSERT_NE(first.find("location"), std::string::npos);
-    for (const char* label : {"HOMO", "LUMO", "LUMO+1"})
+    for (const char* label : {"homo", "lumo", "lumo+1"})
         EXPECT_EQ(cameraOf(path(std::string("f-") + label + ".pov")), first) << label;
-    for (const char* label : {"HOMO-1", "HOMO", "LUMO", "LUMO+1"}) {
+    for (const char* label : {"homo-1", "homo", "lumo", "lumo+1"}) {
         const Picture p = readPicture(path(std::string("f-") + label + ".png"));
         ASSERT_EQ(p.width, 160);
         for (int x = 0; x < p.width; ++x)

@@ -85,9 +85,9 @@ TEST_F(PictureRun, ABatchWritesExactlyTheFilesItNamesAndTheSheet)
     const Transcript t = run({dataDir + "/water.mno", "--mo", "homo-1..lumo", "-o", path("water-{label}.png"),
                               "--size", "160x120", "--sheet", path("frontier.png"), "--keep-scene", "-q"});
     ASSERT_EQ(t.exitCode, 0) << t.err;
-    EXPECT_EQ(names(), (std::vector<std::string>{"frontier.png", "water-HOMO-1.png", "water-HOMO-1.pov",
-                                                 "water-HOMO.png", "water-HOMO.pov", "water-LUMO.png",
-                                                 "water-LUMO.pov"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"frontier.png", "water-homo-1.png", "water-homo-1.pov",
+                                                 "water-homo.png", "water-homo.pov", "water-lumo.png",
+                                                 "water-lumo.pov"}));
     // Three pictures on a 2 x 2 grid of cells as wide as the pictures.
     const InkBox sheet = inkOf(path("frontier.png"));
     EXPECT_EQ(sheet.width, 24 * 3 + 160 * 2);

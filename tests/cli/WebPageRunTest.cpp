@@ -69,8 +69,8 @@ TEST_F(WebPageRun, ARunOfOrbitalsGoesIntoOnePage)
 TEST_F(WebPageRun, ANameWithTheOrbitalWritesAPageForEach)
 {
     ASSERT_EQ(run({water, "-q", "--mo", "4,5", "-o", path("p-{label}.html")}).exitCode, 0);
-    EXPECT_EQ(names(), (std::vector<std::string>{"p-HOMO.html", "p-LUMO.html"}));
-    EXPECT_EQ(listed(readFile(path("p-LUMO.html"))).size(), 1u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"p-homo.html", "p-lumo.html"}));
+    EXPECT_EQ(listed(readFile(path("p-lumo.html"))).size(), 1u);
 }
 
 // Both spin sets of a UHF run in one page, each with its own HOMO and LUMO;

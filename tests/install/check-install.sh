@@ -31,6 +31,8 @@ expected_files=(
   share/bash-completion/completions/orbiscribe-cli
   share/orbiscribe/formaldehyde.mno
   share/orbiscribe/pm3r.txt
+  share/doc/orbiscribe/copyright
+  share/doc/orbiscribe/changelog.gz
 )
 
 # The width and height a PNG file's header gives.
@@ -69,24 +71,26 @@ check_tree() { # prefix, what it is
   zcat "$prefix/share/man/man1/orbiscribe.1.gz" | grep -qF -- "orbiscribe $version" \
     || fail "$what: man orbiscribe lacks the version"
 
-  # The completion offers every option of --help.
-  local offered
-  offered="$(bash -c '
-      source "$1"
-      COMP_WORDS=(orbiscribe-cli --); COMP_CWORD=1; COMP_LINE="orbiscribe-cli --"; COMP_POINT=${#COMP_LINE}
-      cur=--; prev=orbiscribe-cli; words=("${COMP_WORDS[@]}"); cword=1
-      _init_completion() { cur=--; prev=orbiscribe-cli; words=("${COMP_WORDS[@]}"); cword=1; }
-      _filedir() { :; }
-      _orbiscribe_cli
-      printf "%s\n" "${COMPREPLY[@]}"' completion "$prefix/share/bash-completion/completions/orbiscribe-cli")"
+  # The completion, in a bash without the bash-completion package: every
+  # option of --help, and for the input every file the program reads by its
+  # name (molden.input included, in any case), folders to go into, nothing else.
+  local completion="$prefix/share/bash-completion/completions/orbiscribe-cli" offered files
+  offered="$(env -i bash --norc --noprofile -c '
+      source "$1" 2>&1
+      COMP_WORDS=(orbiscribe-cli --); COMP_CWORD=1
+      _orbiscribe_cli 2>&1
+      printf "%s\n" "${COMPREPLY[@]}"' completion "$completion")"
   for option in $options; do
     grep -qxF -- "$option" <<<"$offered" || fail "$what: completion does not offer $option"
   done
-  # ... and the endings of every format, written in at build time.
-  grep -qF -- "_filedir '@(png|pov|ls|glb|obj|ply|cube|html)'" "$prefix/share/bash-completion/completions/orbiscribe-cli" \
-    || fail "$what: completion does not offer the output formats"
-  grep -qF -- "_filedir '@(mno|out|aux|molden|molden.input|fchk|fch|cube|cub|mkl|wfn|wfx)'" "$prefix/share/bash-completion/completions/orbiscribe-cli" \
-    || fail "$what: completion does not offer the input formats"
+  mkdir -p "$work/completion/run" && touch "$work/completion/"{molden.input,job.molden.input,xtb.out,A.FCHK,w.cube,notes.txt,input,x.png}
+  files="$(cd "$work/completion" && env -i bash --norc --noprofile -c '
+      source "$1"
+      COMP_WORDS=(orbiscribe-cli ""); COMP_CWORD=1; _orbiscribe_cli 2>&1; printf "in %s\n" "${COMPREPLY[@]}"
+      COMP_WORDS=(orbiscribe-cli w.cube -o ""); COMP_CWORD=3; _orbiscribe_cli 2>&1; printf "out %s\n" "${COMPREPLY[@]}"
+      ' completion "$completion" | sort | tr '\n' ' ')"
+  [[ $files == "in A.FCHK in job.molden.input in molden.input in run in w.cube in xtb.out out run out w.cube out x.png " ]] \
+    || fail "$what: the completion offers '$files'"
 
   # The programs, from the installed paths.
   [[ "$("$prefix/bin/orbiscribe-cli" --version)" == "orbiscribe-cli $version" ]] \
@@ -123,7 +127,13 @@ if command -v update-mime-database >/dev/null; then
   mkdir -p "$work/mime/packages"
   cp "$work/root/usr/share/mime/packages/orbiscribe.xml" "$work/mime/packages/"
   update-mime-database "$work/mime" 2>/dev/null
-  grep -q 'chemical/x-mopac-out:\*\.mno' "$work/mime/globs2" || fail "*.mno is not chemical/x-mopac-out"
+  for glob in 'chemical/x-mopac-out:*.mno' 'chemical/x-molden:*.molden' 'chemical/x-molden:molden.input' \
+              'chemical/x-gaussian-checkpoint:*.fchk' 'chemical/x-gaussian-cube:*.cube'; do
+    grep -qF "$glob" "$work/mime/globs2" || fail "the MIME package lacks $glob"
+  done
+  for type in $(sed -n 's/^MimeType=//p' "$work/root/usr/share/applications/orbiscribe.desktop" | tr ';' ' '); do
+    grep -q ":$type:" "$work/mime/globs2" || fail "the desktop entry's $type is not registered"
+  done
 fi
 
 # The Debian package: its fields, its files, and the programs from it.
@@ -134,7 +144,19 @@ if [[ -n $deb ]]; then
   [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "package version"
   dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "package does not depend on Qt 6 widgets"
   dpkg-deb -f "$deb" Recommends | grep -q 'povray' || fail "package does not recommend povray"
+  # lintian, Debian's own judge of packages: no error (warnings are listed).
+  # (it exits 1 on an error, other than 0 or 1 when it could not judge).
+  lintian_status=0
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+  grep -E '^[EW]: ' "$work/lintian.log" >&2 || true
+  case $lintian_status in
+    0) ;;
+    1) fail "lintian reports errors on the package" ;;
+    *) cat "$work/lintian.log" >&2; fail "lintian could not judge the package (exit $lintian_status)" ;;
+  esac
   dpkg-deb -x "$deb" "$work/deb"
+  zcat "$work/deb/usr/share/doc/orbiscribe/changelog.gz" | head -n 1 | grep -qF "orbiscribe ($version)" \
+    || fail "the package's changelog is not of version $version"
   check_tree "$work/deb/usr" "package"
   diff <(cd "$work/root" && find . -type f | sort) <(cd "$work/deb" && find . -type f | sort) \
     || fail "the package holds other files than cmake --install"

@@ -27,4 +27,4 @@ grep -qF "$title" "$work/hostile.out"
 "$cli" "$work/hostile.out" --mo homo,lumo --structure --quiet -o "$work/hostile.html"
 
 NODE_PATH=$modules node "$here/browser/judge-web-page.js" check \
-  "$work/water.html" "$work/water-HOMO.png" "$work/hostile.html" "$title"
+  "$work/water.html" "$work/water-homo.png" "$work/hostile.html" "$title"
