@@ -276,6 +276,28 @@ bool spreadsOverAPlane(const std::vector<Vector3>& atoms, const std::vector<doub
     return spread >= 0.6 * gridScale;
 }
 
+// How much of the molecule's face a view shows: the product of the atoms'
+// projected spreads (root mean square, across and up), each widened by a
+// quarter Angstrom so that a linear molecule seen from the side still
+// counts.
+double projectedFace(const std::vector<Vector3>& atoms, const ViewFrame& frame, double gridScale)
+{
+    if (atoms.empty())
+        return 0.0;
+    const auto spread = [&atoms](const Vector3& axis) {
+        double sum = 0.0;
+        double sumSquares = 0.0;
+        for (const Vector3& atom : atoms) {
+            const double along = dot(atom, axis);
+            sum += along;
+            sumSquares += along * along;
+        }
+        const double mean = sum / static_cast<double>(atoms.size());
+        return std::sqrt(std::max(0.0, sumSquares / static_cast<double>(atoms.size()) - mean * mean));
+    };
+    return (spread(frame.right) + 0.25 * gridScale) * (spread(frame.up) + 0.25 * gridScale);
+}
+
 // The views a reader may be shown of an orbital that does not spread over a
 // plane: looking along each principal axis of the atoms (weighed alike),
 // with the larger remaining axis across, straight on, turned by 30 degrees
@@ -343,12 +365,22 @@ ViewFrame bestView(const std::vector<FramedContent>& contents, const PictureSett
     std::vector<ViewFrame> candidates{weighted};
     for (const ViewFrame& side : sideViews(atoms))
         candidates.push_back(side);
-    ViewFrame chosen;
-    double bestScore = -1.0;
+    // Among views that show as many atoms, the lobes side by side and the
+    // molecule's face count alike (up to half an atom each).
+    std::vector<double> faces;
+    double largestFace = 0.0;
     for (ViewFrame& candidate : candidates) {
         placeCamera(candidate, contents, picture, true, atomRadius);
-        const double score = visibleAtoms(contents, candidate) + 0.5 * std::min(1.0, lobesApart(contents, candidate));
-        if (score > bestScore + 1e-9) {
+        faces.push_back(projectedFace(atoms, candidate, gridScale));
+        largestFace = std::max(largestFace, faces.back());
+    }
+    ViewFrame chosen = candidates.front();
+    double bestScore = -1.0;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const ViewFrame& candidate = candidates[k];
+        const double score = visibleAtoms(contents, candidate) + 0.5 * std::min(1.0, lobesApart(contents, candidate)) +
+                             (largestFace > 0.0 ? 0.5 * faces[k] / largestFace : 0.0);
+        if (score > bestScore + 1e-3) {
             bestScore = score;
             chosen = candidate;
         }
