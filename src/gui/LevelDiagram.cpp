@@ -14,7 +14,7 @@ constexpr int margin = 16;
 
 int frontierDistance(const std::string& label)
 {
-    if (label == "HOMO" || label == "LUMO")
+    if (label == "HOMO" || label == "SOMO" || label == "LUMO")
         return 0;
     if (label.rfind("HOMO-", 0) == 0 || label.rfind("LUMO+", 0) == 0)
         return std::atoi(label.c_str() + 5);
@@ -113,7 +113,7 @@ void LevelDiagram::paintEvent(QPaintEvent*)
         }
         painter.setPen(QPen(colour, thickness));
         painter.drawLine(x0, y, x1, y);
-        if (entry.label == "HOMO" || entry.label == "LUMO") {
+        if (entry.label == "HOMO" || entry.label == "SOMO" || entry.label == "LUMO") {
             painter.setPen(palette().text().color());
             painter.drawText(QRect(0, y - 8, left - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
                              QString::fromStdString(entry.label));
@@ -125,7 +125,7 @@ void LevelDiagram::paintEvent(QPaintEvent*)
     for (const OrbitalEntry& entry : table_->entries) {
         if (entry.spin != Spin::Alpha)
             continue;
-        if (entry.label == "HOMO")
+        if (entry.label == "HOMO" || entry.label == "SOMO")
             homo = entry.energyEv;
         if (entry.label == "LUMO")
             lumo = entry.energyEv;

@@ -38,4 +38,18 @@ std::vector<ClassicLevel> classicLevels(const std::string& text);
 // "HOMO", "HOMO-1", "LUMO", "LUMO+2", ... for orbital `moNumber` of a set whose HOMO is `homo`.
 std::string frontierLabel(int moNumber, int homo);
 
+// The frontier label, except that an orbital of a restricted set holding
+// about one electron (0.5 to 1.5: open-shell RHF, ROHF, a radical's
+// fractional occupations) is the "SOMO". A filled level that a smeared
+// occupation leaves at 1.98 stays the HOMO.
+std::string occupiedLabel(int moNumber, int homo, std::optional<double> occupation, bool restricted);
+
+// True for "HOMO" and "SOMO": the highest orbital holding electrons, where
+// a list or a page starts.
+bool isHighestOccupied(const std::string& label);
+
+// Electrons in orbital `moNumber` of a MOPAC set: its printed occupancy, or
+// from the HOMO count (2 a filled level, 1 an open one or one of a UHF set).
+std::optional<double> mopacOccupation(const MopacOrbitals::OrbitalSet& set, int moNumber, bool unrestricted);
+
 } // namespace orbiscribe

@@ -307,7 +307,7 @@ void writeWebPage(std::ostream& out, const std::vector<RunOrbital>& orbitals, co
         listed.push_back(static_cast<std::size_t>(std::stoul(entry.path)));
     std::size_t initial = 0;
     for (std::size_t k = 0; k < listed.size(); ++k)
-        if (orbitals[listed[k]].description.label == "HOMO")
+        if (orbitals[listed[k]].description.label == "HOMO" || orbitals[listed[k]].description.label == "SOMO")
             initial = k;
 
     // How far the content reaches from the centre: the viewer's depth slab.
