@@ -455,9 +455,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         job.outputChosen = true;
         const SheetPicture picture{orbital.output, orbital.label, orbital.mo,
                                    orbitalFacts(document, orbital.mo, settings.spin).energyEv, spinName};
+        // A chosen title leads each picture's caption, except on a sheet,
+        // whose heading shows it once.
         if (caption)
-            job.picture.caption = settings.title.empty() ? sheetCaption(picture)
-                                                         : settings.title + "   " + sheetCaption(picture);
+            job.picture.caption = settings.title.empty() || !sheet.empty() ? sheetCaption(picture)
+                                                                            : settings.title + "   " + sheetCaption(picture);
         host.startOutput(orbital.output);
         runConversion(job, host, &document);
         // Stopped by a signal: the temporary scene is gone; exit as the shell

@@ -303,10 +303,42 @@ double projectedFace(const std::vector<Vector3>& atoms, const ViewFrame& frame, 
 // with the larger remaining axis across, straight on, turned by 30 degrees
 // about the up axis and tipped by 20 degrees about the across axis either
 // way, so that a planar molecule seen edge-on may show a little of its face.
-std::vector<ViewFrame> sideViews(const std::vector<Vector3>& atoms)
+std::vector<ViewFrame> sideViews(const std::vector<Vector3>& atoms, const std::vector<FramedContent>& contents,
+                                 double gridScale)
 {
     const double degree = std::numbers::pi / 180.0;
-    const std::array<Vector3, 3> axes = principalAxes(atoms);
+    std::array<Vector3, 3> axes = principalAxes(atoms);
+    // A linear molecule (or one as round as a top about its first axis)
+    // leaves its other two axes to chance: the lobes choose them instead,
+    // their largest spread across the first axis becoming the second.
+    const auto spread = [](const std::vector<Vector3>& points, const Vector3& axis) {
+        double sum = 0.0;
+        double sumSquares = 0.0;
+        for (const Vector3& p : points) {
+            sum += dot(p, axis);
+            sumSquares += dot(p, axis) * dot(p, axis);
+        }
+        const double count = static_cast<double>(std::max<std::size_t>(points.size(), 1));
+        return std::sqrt(std::max(0.0, sumSquares / count - (sum / count) * (sum / count)));
+    };
+    if (spread(atoms, axes[1]) - spread(atoms, axes[2]) < 0.1 * gridScale) {
+        std::vector<Vector3> lobePoints;
+        for (const FramedContent& content : contents)
+            for (const LobeMesh* lobe : {&content.surface->positive, &content.surface->negative})
+                for (const Point3& p : lobe->vertices)
+                    lobePoints.push_back({p.x, p.y, p.z});
+        if (!lobePoints.empty()) {
+            const std::array<Vector3, 3> lobeAxes = principalAxes(lobePoints);
+            for (const Vector3& lobeAxis : lobeAxes) {
+                const Vector3 across = plus(lobeAxis, scaled(axes[0], -dot(lobeAxis, axes[0])));
+                if (dot(across, across) > 0.25) {
+                    axes[1] = signFixed(normalised(across));
+                    axes[2] = normalised(cross(axes[0], axes[1]));
+                    break;
+                }
+            }
+        }
+    }
     // (across, up) for looking along the third, the second and the first axis.
     const std::array<std::array<int, 2>, 3> pairs{{{0, 1}, {0, 2}, {1, 2}}};
     std::vector<ViewFrame> views;
@@ -363,7 +395,7 @@ ViewFrame bestView(const std::vector<FramedContent>& contents, const PictureSett
     // fewest atoms behind a lobe, then the one that shows the lobes side by
     // side (their nodal plane edge-on), the weighted view first among equals.
     std::vector<ViewFrame> candidates{weighted};
-    for (const ViewFrame& side : sideViews(atoms))
+    for (const ViewFrame& side : sideViews(atoms, contents, gridScale))
         candidates.push_back(side);
     // Among views that show as many atoms, the lobes side by side and the
     // molecule's face count alike (up to half an atom each).
@@ -380,7 +412,11 @@ ViewFrame bestView(const std::vector<FramedContent>& contents, const PictureSett
         const ViewFrame& candidate = candidates[k];
         const double score = visibleAtoms(contents, candidate) + 0.5 * std::min(1.0, lobesApart(contents, candidate)) +
                              (largestFace > 0.0 ? 0.5 * faces[k] / largestFace : 0.0);
-        if (score > bestScore + 1e-3) {
+        // A later candidate must be plainly better: views that differ by
+        // less are the same picture to a reader, and the earlier one is
+        // kept, so that a cube and the file it came from, whose lobes differ
+        // in the last digits, are seen alike.
+        if (score > bestScore + 0.05) {
             bestScore = score;
             chosen = candidate;
         }

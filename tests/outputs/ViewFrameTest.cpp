@@ -154,5 +154,45 @@ TEST(ViewFrameTest, TheDefaultViewShowsTheAtomsBesideTheLobes)
     }
 }
 
+// A cube of an orbital and the Molden file it was computed from (Psi4's
+// cubeprop and molden of the same run) are framed alike: the same view
+// direction and the same up, within a degree or two, although the cube
+// knows no coefficients and its lobes come from its six-digit samples.
+TEST(ViewFrameTest, ACubeIsSeenAsTheMoldenFileOfTheSameOrbital)
+{
+    struct Case {
+        const char* run;
+        const char* cube;
+        int mo;
+    };
+    const Case cases[] = {
+        {"water-tz-pure", "Psi_a_5_5-A.cube", 5},
+        {"water-tz-pure", "Psi_a_6_6-A.cube", 6},
+        {"hf-qz-pure", "Psi_a_5_5-A.cube", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.run) + " " + c.cube);
+        const std::string folder = std::string(ORBISCRIBE_TEST_DATA) + "/gto/psi4/" + c.run + "/";
+        std::array<ViewFrame, 2> frames;
+        const std::array<std::string, 2> files{folder + c.run + ".molden", folder + c.cube};
+        for (std::size_t k = 0; k < 2; ++k) {
+            SilentWarnings sink;
+            auto loaded = loadOrbitalModel(openInputDocument(files[k]), c.mo, Spin::Alpha, ParameterChoice{}, sink);
+            ASSERT_TRUE(std::holds_alternative<OrbitalModel>(loaded)) << files[k];
+            OrbitalModel molecule = std::get<OrbitalModel>(std::move(loaded));
+            molecule.setScale(8.0f);
+            molecule.setCutoff(3.5f);
+            const OrbitalSurface lobes = defaultLobes(molecule);
+            frames[k] = frameView({FramedContent{&molecule, &lobes}}, PictureSettings{}, true,
+                                  [](const OrbitalModel& m, int atom) { return framedAtomRadius(m, atom, 8.0); });
+        }
+        const auto degrees = [](const Vector3& a, const Vector3& b) {
+            return std::acos(std::clamp(dot(a, b), -1.0, 1.0)) * 180.0 / std::numbers::pi;
+        };
+        EXPECT_LT(degrees(frames[0].view, frames[1].view), 2.0);
+        EXPECT_LT(degrees(frames[0].up, frames[1].up), 2.0);
+    }
+}
+
 } // namespace
 } // namespace orbiscribe
