@@ -277,6 +277,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.add_flag("--keep-scene", settings.picture.keepScene, "Keep the framed .pov scene beside each picture");
     app.add_flag("--caption", caption, "Print the orbital's label, number, energy and spin under each picture");
     app.add_option("--sheet", sheet, "Also put the run's pictures on one page, in energy order")->type_name("FILE.png");
+    app.add_option("--title", settings.title,
+                   "Title of a sheet, a page and the pictures' captions (default: the file's title line, or its name)")
+        ->type_name("TEXT");
     app.add_option("--parameters", parameters,
                    "Slater exponent file (default: the built-in PM3 table, the values of pm3r.txt)")
         ->type_name("FILE");
@@ -419,7 +422,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                                             ? lookUp(FrontierOrbital::Homo).moNumber
                                             : std::nullopt;
         for (int number : resolved.numbers) {
-            const std::string label = orbitalLabel(number, homo);
+            // The file's own word for the orbital (a SOMO) where it has one.
+            const std::string fileLabel = homo ? orbitalFacts(document, number, settings.spin).label : std::string();
+            const std::string label = !fileLabel.empty() ? fileLabel : orbitalLabel(number, homo);
             planned.push_back({number, label, expandOutputName(output, number, lowerCaseLabel(label)), set});
         }
     }
@@ -476,8 +481,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         job.outputChosen = true;
         const SheetPicture picture{orbital.output, orbital.label, orbital.mo,
                                    orbitalFacts(document, orbital.mo, orbital.spin).energyEv, spinName};
+        // A chosen title leads each picture's caption, except on a sheet,
+        // whose heading shows it once.
         if (caption)
-            job.picture.caption = sheetCaption(picture);
+            job.picture.caption = settings.title.empty() || !sheet.empty() ? sheetCaption(picture)
+                                                                            : settings.title + "   " + sheetCaption(picture);
         host.startOutput(orbital.output);
         runConversion(job, host, &document);
         // Stopped by a signal: the temporary scene is gone; exit as the shell
@@ -520,10 +528,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         }
     }
     if (!sheet.empty()) {
-        const std::string title = !document.title().empty()
-                                      ? document.title()
-                                      : std::filesystem::path(input).filename().string();
-        const std::string error = composeOrbitalSheet(sheet, title, pictures);
+        const std::string error = composeOrbitalSheet(sheet, orbitalTitle(document, settings.title), pictures, caption);
         if (!error.empty()) {
             host.showError(error);
             return errorExit;

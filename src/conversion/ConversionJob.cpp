@@ -21,6 +21,15 @@
 
 namespace orbiscribe {
 
+std::string orbitalTitle(const InputDocument& input, const std::string& chosen)
+{
+    if (!chosen.empty())
+        return chosen;
+    if (!input.title().empty())
+        return input.title();
+    return std::filesystem::path(input.displayName()).filename().string();
+}
+
 namespace {
 
 // Thrown from the progress callback when the host asks to stop, and caught
@@ -55,12 +64,13 @@ OrbitalDescription describeOrbital(const InputDocument& input, const ConversionS
     description.inputFile = std::filesystem::path(input.displayName()).filename().string();
     description.moNumber = settings.moNumber;
     description.label = facts.label;
+    description.occupation = facts.occupation;
     description.energyEv = facts.energyEv;
     description.threshold = settings.threshold;
     description.method = facts.method;
     if (input.unrestricted())
         description.spin = settings.spin == Spin::Beta ? "beta" : "alpha";
-    description.title = !input.title().empty() ? input.title() : description.inputFile;
+    description.title = orbitalTitle(input, settings.title);
     return description;
 }
 

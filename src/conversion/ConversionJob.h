@@ -32,6 +32,10 @@ enum class ConversionOutcome {
              // removed when it was written through a temporary file
 };
 
+// The title the outputs show: the one chosen (--title), else the file's own
+// title line, else the file's name.
+std::string orbitalTitle(const InputDocument& input, const std::string& chosen);
+
 // One conversion from the chosen MOPAC output to the closed scene file.
 // Every failure is reported through `host`, memory running out too; only
 // settings.inputChosen and settings.outputChosen are changed.

@@ -16,6 +16,9 @@ struct ConversionSettings : OutputSettings {
     std::int32_t moNumber = 1;       // orbital to draw, from 1
     Spin spin = Spin::Alpha;         // the set of a UHF run
     const OutputFormat* outputFormat = outputFormatNamed("ls"); // a registered format; the window starts with LScript
+    // The title the outputs show (a sheet's heading, a page's, a picture's
+    // caption); empty: the file's own title line, then its name.
+    std::string title;
     bool inputChosen = false;
     bool outputChosen = false;
 };

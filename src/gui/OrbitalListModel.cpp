@@ -43,7 +43,7 @@ QVariant OrbitalListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole && (index.column() == Number || index.column() == Energy ||
                                           index.column() == Occupation))
         return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (role == Qt::FontRole && (entry.label == "HOMO" || entry.label == "LUMO")) {
+    if (role == Qt::FontRole && (entry.label == "HOMO" || entry.label == "SOMO" || entry.label == "LUMO")) {
         QFont font;
         font.setBold(true);
         return font;

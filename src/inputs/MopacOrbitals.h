@@ -40,6 +40,10 @@ struct MopacOrbitals {
         // Number of the highest occupied orbital of this set: filled plus open
         // levels of an RHF run, the electrons of this spin of a UHF run.
         std::optional<int> homo;
+        // RHF: how many of the levels up to the HOMO are open, each holding
+        // one electron (MOPAC's "SINGLY OCCUPIED LEVELS"), where no
+        // occupancies are given.
+        int openLevels = 0;
 
         bool holds(int mo) const { return mo >= firstOrbital && mo <= lastOrbital; }
         double coefficient(int mo, int ao, int basisSize) const

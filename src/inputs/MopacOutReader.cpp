@@ -514,6 +514,7 @@ std::variant<MopacOrbitals, std::string> OutReader::read()
         result_.beta.homo = preamble.betaElectrons;
     } else if (preamble.filledLevels) {
         result_.alpha.homo = *preamble.filledLevels + preamble.openLevels.value_or(0);
+        result_.alpha.openLevels = preamble.openLevels.value_or(0);
     }
     return std::move(result_);
 }

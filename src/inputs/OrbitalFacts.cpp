@@ -97,6 +97,28 @@ std::string frontierLabel(int moNumber, int homo)
     return moNumber == homo + 1 ? "LUMO" : "LUMO+" + std::to_string(moNumber - homo - 1);
 }
 
+std::string occupiedLabel(int moNumber, int homo, std::optional<double> occupation, bool restricted)
+{
+    if (restricted && occupation && *occupation >= 0.5 && *occupation <= 1.5)
+        return "SOMO";
+    return frontierLabel(moNumber, homo);
+}
+
+bool isHighestOccupied(const std::string& label) { return label == "HOMO" || label == "SOMO"; }
+
+std::optional<double> mopacOccupation(const MopacOrbitals::OrbitalSet& set, int moNumber, bool unrestricted)
+{
+    if (set.holds(moNumber) && static_cast<std::size_t>(moNumber - set.firstOrbital) < set.occupancies.size())
+        return set.occupancies[static_cast<std::size_t>(moNumber - set.firstOrbital)];
+    if (!set.homo)
+        return std::nullopt;
+    if (moNumber > *set.homo)
+        return 0.0;
+    if (unrestricted || moNumber > *set.homo - set.openLevels)
+        return 1.0;
+    return 2.0;
+}
+
 OrbitalFacts orbitalFacts(const InputDocument& document, int moNumber, Spin spin)
 {
     OrbitalFacts facts;
@@ -105,11 +127,14 @@ OrbitalFacts orbitalFacts(const InputDocument& document, int moNumber, Spin spin
         if (file.volume)
             return facts;
         const GaussianOrbitals::OrbitalSet& set = file.set(spin);
+        if (moNumber >= 1 && moNumber <= static_cast<int>(set.orbitals.size())) {
+            const GaussianOrbitals::Orbital& orbital = set.orbitals[static_cast<std::size_t>(moNumber - 1)];
+            if (orbital.energyHartree)
+                facts.energyEv = *orbital.energyHartree * hartreeEv;
+            facts.occupation = orbital.occupation;
+        }
         if (set.homo)
-            facts.label = frontierLabel(moNumber, *set.homo);
-        if (moNumber >= 1 && moNumber <= static_cast<int>(set.orbitals.size()))
-            if (const auto energy = set.orbitals[static_cast<std::size_t>(moNumber - 1)].energyHartree)
-                facts.energyEv = *energy * hartreeEv;
+            facts.label = occupiedLabel(moNumber, *set.homo, facts.occupation, !file.unrestricted);
         return facts;
     }
     if (document.modern) {
@@ -117,15 +142,18 @@ OrbitalFacts orbitalFacts(const InputDocument& document, int moNumber, Spin spin
         const MopacOrbitals::OrbitalSet& set =
             orbitals.unrestricted && spin == Spin::Beta ? orbitals.beta : orbitals.alpha;
         facts.method = orbitals.method;
+        facts.occupation = mopacOccupation(set, moNumber, orbitals.unrestricted);
         if (set.homo)
-            facts.label = frontierLabel(moNumber, *set.homo);
+            facts.label = occupiedLabel(moNumber, *set.homo, facts.occupation, !orbitals.unrestricted);
         if (set.holds(moNumber) && static_cast<std::size_t>(moNumber - set.firstOrbital) < set.energies.size())
             facts.energyEv = set.energies[static_cast<std::size_t>(moNumber - set.firstOrbital)];
         return facts;
     }
     std::istringstream text(document.text);
-    if (const std::optional<int> filled = findFilledLevels(text))
+    if (const std::optional<int> filled = findFilledLevels(text)) {
         facts.label = frontierLabel(moNumber, std::max(*filled, 1));
+        facts.occupation = moNumber <= std::max(*filled, 1) ? 2.0 : 0.0;
+    }
     facts.energyEv = classicEnergy(document.text, moNumber);
     facts.method = classicMethod(document.text);
     return facts;

@@ -14,6 +14,8 @@ struct OrbitalFacts {
     std::string label;              // "HOMO", "HOMO-2", "LUMO+1", or empty without a HOMO count
     std::optional<double> energyEv; // its eigenvalue
     std::string method;             // "PM3", "AM1", ... or empty
+    std::optional<double> occupation; // electrons in the orbital, as the file gives it
+    std::string symmetry; // as the file prints it ("B1", "a1g"), or empty
 };
 
 // For a classic file: the HOMO from the filled levels, the eigenvalue from the
@@ -35,5 +37,19 @@ std::vector<ClassicLevel> classicLevels(const std::string& text);
 
 // "HOMO", "HOMO-1", "LUMO", "LUMO+2", ... for orbital `moNumber` of a set whose HOMO is `homo`.
 std::string frontierLabel(int moNumber, int homo);
+
+// The frontier label, except that an orbital of a restricted set holding
+// about one electron (0.5 to 1.5: open-shell RHF, ROHF, a radical's
+// fractional occupations) is the "SOMO". A filled level that a smeared
+// occupation leaves at 1.98 stays the HOMO.
+std::string occupiedLabel(int moNumber, int homo, std::optional<double> occupation, bool restricted);
+
+// True for "HOMO" and "SOMO": the highest orbital holding electrons, where
+// a list or a page starts.
+bool isHighestOccupied(const std::string& label);
+
+// Electrons in orbital `moNumber` of a MOPAC set: its printed occupancy, or
+// from the HOMO count (2 a filled level, 1 an open one or one of a UHF set).
+std::optional<double> mopacOccupation(const MopacOrbitals::OrbitalSet& set, int moNumber, bool unrestricted);
 
 } // namespace orbiscribe

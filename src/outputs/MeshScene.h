@@ -24,6 +24,7 @@ struct OrbitalDescription {
     std::string method;                // "PM3", ... or empty when unknown
     std::string spin;                  // "alpha" or "beta" for a UHF run, else empty
     std::string title;                 // the molecule's title line, or the input file's name
+    std::optional<double> occupation;  // electrons in it, when the file gives them or its HOMO count does
 };
 
 // One orbital of a run, extracted and held until the run's file is written

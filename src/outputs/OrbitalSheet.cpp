@@ -18,7 +18,7 @@ namespace {
 
 constexpr double margin = 24.0;
 constexpr double titleHeight = 56.0;
-constexpr double captionHeight = 36.0;
+constexpr double sheetCaptionHeight = 36.0;
 constexpr double largestCellWidth = 600.0;
 
 struct SurfaceRelease {
@@ -53,11 +53,43 @@ std::vector<SheetPicture> sheetOrder(std::vector<SheetPicture> pictures)
     return pictures;
 }
 
+std::vector<SheetCell> sheetGrid(const std::vector<SheetPicture>& ordered, int columns)
+{
+    columns = std::max(columns, 1);
+    const auto occupied = [](const SheetPicture& p) {
+        return p.label.rfind("HOMO", 0) == 0 || p.label == "SOMO";
+    };
+    const auto unoccupied = [](const SheetPicture& p) { return p.label.rfind("LUMO", 0) == 0; };
+    std::vector<SheetCell> cells;
+    const bool labelled =
+        std::all_of(ordered.begin(), ordered.end(), [&](const SheetPicture& p) { return occupied(p) || unoccupied(p); });
+    if (!labelled) {
+        for (std::size_t k = 0; k < ordered.size(); ++k)
+            cells.push_back({static_cast<int>(k) / columns, static_cast<int>(k) % columns});
+        return cells;
+    }
+    // sheetOrder puts the unoccupied ones first, highest first.
+    const int above = static_cast<int>(std::count_if(ordered.begin(), ordered.end(), unoccupied));
+    const int aboveRows = (above + columns - 1) / columns;
+    for (int k = 0; k < static_cast<int>(ordered.size()); ++k) {
+        if (k < above) {
+            const int fromGap = above - 1 - k; // 0 for the LUMO
+            cells.push_back({aboveRows - 1 - fromGap / columns, fromGap % columns});
+        } else {
+            const int fromGap = k - above; // 0 for the HOMO
+            cells.push_back({aboveRows + fromGap / columns, fromGap % columns});
+        }
+    }
+    return cells;
+}
+
 std::string sheetCaption(const SheetPicture& picture)
 {
-    std::string caption = picture.label;
-    if (picture.label != std::to_string(picture.mo))
-        caption += "  (MO " + std::to_string(picture.mo) + ")";
+    // Without a frontier label (a cube's orbital, a file without a HOMO)
+    // the number alone is named as an orbital's.
+    std::string caption = "MO " + std::to_string(picture.mo);
+    if (!picture.label.empty() && picture.label != std::to_string(picture.mo))
+        caption = picture.label + "  (" + caption + ")";
     if (picture.energy) {
         char energy[48];
         std::snprintf(energy, sizeof energy, "  %.3f eV", *picture.energy);
@@ -69,7 +101,7 @@ std::string sheetCaption(const SheetPicture& picture)
 }
 
 std::string composeOrbitalSheet(const std::string& path, const std::string& title,
-                                const std::vector<SheetPicture>& pictures)
+                                const std::vector<SheetPicture>& pictures, bool picturesCaptioned)
 {
     if (pictures.empty())
         return "The sheet has no pictures.";
@@ -83,7 +115,11 @@ std::string composeOrbitalSheet(const std::string& path, const std::string& titl
     }
     const int count = static_cast<int>(images.size());
     const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
-    const int rows = (count + columns - 1) / columns;
+    const std::vector<SheetCell> cells = sheetGrid(ordered, columns);
+    int rows = 1;
+    for (const SheetCell& cell : cells)
+        rows = std::max(rows, cell.row + 1);
+    const double captionHeight = picturesCaptioned ? 0.0 : sheetCaptionHeight;
     const double pictureWidth = cairo_image_surface_get_width(images.front().get());
     const double pictureHeight = cairo_image_surface_get_height(images.front().get());
     const double cellWidth = std::min(largestCellWidth, pictureWidth);
@@ -105,8 +141,8 @@ std::string composeOrbitalSheet(const std::string& path, const std::string& titl
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 18.0);
     for (int k = 0; k < count; ++k) {
-        const int row = k / columns;
-        const int column = k % columns;
+        const int row = cells[std::size_t(k)].row;
+        const int column = cells[std::size_t(k)].column;
         const double x = margin + column * (cellWidth + margin);
         const double y = titleHeight + row * (cellHeight + captionHeight + margin);
         cairo_save(cr);
@@ -118,7 +154,8 @@ std::string composeOrbitalSheet(const std::string& path, const std::string& titl
         cairo_paint(cr);
         cairo_restore(cr);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-        centredText(cr, sheetCaption(ordered[std::size_t(k)]), x + cellWidth / 2.0, y + cellHeight + 25.0);
+        if (!picturesCaptioned)
+            centredText(cr, sheetCaption(ordered[std::size_t(k)]), x + cellWidth / 2.0, y + cellHeight + 25.0);
     }
     cairo_surface_flush(page.get());
 

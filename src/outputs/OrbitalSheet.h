@@ -19,8 +19,21 @@ struct SheetPicture {
 // (pictures without an energy by orbital number, highest first, after them).
 std::vector<SheetPicture> sheetOrder(std::vector<SheetPicture> pictures);
 
-// The caption under a picture: "LUMO  (MO 7)  3.512 eV", and "  beta" for
-// the beta set of a UHF run.
+// Where each picture of sheetOrder stands on a grid of `columns` columns:
+// as in an orbital diagram, energies rise upward and the HOMO (or SOMO)
+// stands right under the LUMO. The unoccupied orbitals fill rows above the
+// occupied ones, each block from its row next to the gap outward, left to
+// right away from the gap: the LUMO at the left of the lowest unoccupied
+// row, the HOMO at the left of the highest occupied row. Without those
+// labels on every picture, row by row in sheetOrder.
+struct SheetCell {
+    int row = 0;
+    int column = 0;
+};
+std::vector<SheetCell> sheetGrid(const std::vector<SheetPicture>& ordered, int columns);
+
+// The caption under a picture: "LUMO  (MO 7)  3.512 eV", "MO 13" without a
+// label, and "  beta" for the beta set of a UHF run.
 std::string sheetCaption(const SheetPicture& picture);
 
 // The height of the strip that captionPicture adds under a picture of the
@@ -35,10 +48,12 @@ std::string captionPicture(const std::string& rendered, const std::string& path,
                            bool darkBackground, int stripHeight);
 
 // Composes the pictures on one PNG page with Cairo: the title on top, then a
-// grid (as near square as the count allows, wider than tall) filled row by
-// row in sheetOrder, each picture captioned. Written to a temporary file
-// beside `path` and renamed onto it. Empty on success, else the message.
+// grid (as near square as the count allows, wider than tall) laid out by
+// sheetGrid, each picture captioned once: under it by the sheet, unless
+// `picturesCaptioned` (each picture has its caption strip already). Written
+// to a temporary file beside `path` and renamed onto it. Empty on success,
+// else the message.
 std::string composeOrbitalSheet(const std::string& path, const std::string& title,
-                                const std::vector<SheetPicture>& pictures);
+                                const std::vector<SheetPicture>& pictures, bool picturesCaptioned = false);
 
 } // namespace orbiscribe

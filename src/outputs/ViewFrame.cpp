@@ -1,6 +1,7 @@
 #include "outputs/ViewFrame.h"
 
 #include "orbital/OrbitalModel.h"
+#include "outputs/HiddenAtoms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,58 +145,14 @@ std::vector<double> orbitalShares(const OrbitalModel& molecule)
     return shares;
 }
 
-ViewFrame frameView(const std::vector<FramedContent>& contents, const PictureSettings& picture, bool structure,
-                    const std::function<double(const OrbitalModel&, int)>& atomRadius)
+namespace {
+
+// The camera looking along frame.view, with frame.right and frame.up set:
+// its centre and its distance (frameView).
+void placeCamera(ViewFrame& frame, const std::vector<FramedContent>& contents, const PictureSettings& picture,
+                 bool structure, const std::function<double(const OrbitalModel&, int)>& atomRadius)
 {
-    ViewFrame frame;
     const double degree = std::numbers::pi / 180.0;
-    switch (picture.view) {
-    case PictureSettings::View::AlongX:
-        frame.right = {0.0, 1.0, 0.0};
-        frame.up = {0.0, 0.0, 1.0};
-        break;
-    case PictureSettings::View::AlongY:
-        frame.right = {-1.0, 0.0, 0.0};
-        frame.up = {0.0, 0.0, 1.0};
-        break;
-    case PictureSettings::View::AlongZ:
-        frame.right = {1.0, 0.0, 0.0};
-        frame.up = {0.0, 1.0, 0.0};
-        break;
-    case PictureSettings::View::Euler: {
-        // The molecule turned by R = Rz(a) Rx(b) Rz(c) and seen along z: the
-        // picture's axes in molecule space are R^T x and R^T y, that is the
-        // same turns undone in the reverse order.
-        const Vector3 zAxis{0.0, 0.0, 1.0};
-        const Vector3 xAxis{1.0, 0.0, 0.0};
-        const auto undo = [&](Vector3 v) {
-            v = rotated(v, zAxis, -picture.eulerDegrees[0] * degree);
-            v = rotated(v, xAxis, -picture.eulerDegrees[1] * degree);
-            return rotated(v, zAxis, -picture.eulerDegrees[2] * degree);
-        };
-        frame.right = undo({1.0, 0.0, 0.0});
-        frame.up = undo({0.0, 1.0, 0.0});
-        break;
-    }
-    case PictureSettings::View::Best: {
-        std::vector<Vector3> atoms;
-        std::vector<double> weights;
-        for (const FramedContent& content : contents) {
-            const std::vector<double> shares = orbitalShares(*content.molecule);
-            if (atoms.empty()) {
-                for (const OrbitalModel::Atom& atom : content.molecule->atoms)
-                    atoms.push_back({atom.x, atom.y, atom.z});
-                weights.assign(atoms.size(), 0.0);
-            }
-            for (std::size_t k = 0; k < shares.size() && k < weights.size(); ++k)
-                weights[k] += shares[k];
-        }
-        const std::array<Vector3, 3> axes = principalAxes(atoms, weights);
-        frame.right = axes[0];
-        frame.up = rotated(axes[1], axes[0], 30.0 * degree);
-        break;
-    }
-    }
     frame.view = normalised(cross(frame.up, frame.right));
 
     // The content in the camera's axes: across, up and toward the camera.
@@ -245,6 +202,267 @@ ViewFrame frameView(const std::vector<FramedContent>& contents, const PictureSet
                              depth + (std::fabs(s.y - middle[1]) + s.radius) / tanUp});
     }
     frame.distance = distance;
+}
+
+std::vector<Vector3> atomCentres(const OrbitalModel& molecule)
+{
+    std::vector<Vector3> centres;
+    for (const OrbitalModel::Atom& atom : molecule.atoms)
+        centres.push_back({atom.x, atom.y, atom.z});
+    return centres;
+}
+
+// How plainly a picture shows the nodal plane between the two lobes: the
+// distance between the lobes' projected middles over the projected size of
+// both, from 0 (one lobe right in front of the other) to about 1.
+double lobesApart(const std::vector<FramedContent>& contents, const ViewFrame& frame)
+{
+    double score = 0.0;
+    for (const FramedContent& content : contents) {
+        std::array<std::array<double, 2>, 2> middles{};
+        std::array<double, 2> low{1e300, 1e300};
+        std::array<double, 2> high{-1e300, -1e300};
+        bool bothLobes = true;
+        for (std::size_t l = 0; l < 2; ++l) {
+            const LobeMesh& lobe = l == 0 ? content.surface->positive : content.surface->negative;
+            bothLobes = bothLobes && !lobe.vertices.empty();
+            for (const Point3& p : lobe.vertices) {
+                const double x = dot({p.x, p.y, p.z}, frame.right);
+                const double y = dot({p.x, p.y, p.z}, frame.up);
+                middles[l][0] += x / static_cast<double>(lobe.vertices.size());
+                middles[l][1] += y / static_cast<double>(lobe.vertices.size());
+                low = {std::min(low[0], x), std::min(low[1], y)};
+                high = {std::max(high[0], x), std::max(high[1], y)};
+            }
+        }
+        const double size = std::hypot(high[0] - low[0], high[1] - low[1]);
+        if (bothLobes && size > 0.0)
+            score += std::hypot(middles[0][0] - middles[1][0], middles[0][1] - middles[1][1]) / size;
+    }
+    return contents.empty() ? 0.0 : score / static_cast<double>(contents.size());
+}
+
+// The number of atoms that no lobe hides in the framed picture, over every content.
+int visibleAtoms(const std::vector<FramedContent>& contents, const ViewFrame& frame)
+{
+    const Vector3 eye = plus(frame.centre, scaled(frame.view, -frame.distance));
+    int visible = 0;
+    for (const FramedContent& content : contents)
+        for (const bool hidden : atomsHiddenByLobes(*content.surface, atomCentres(*content.molecule), eye))
+            visible += hidden ? 0 : 1;
+    return visible;
+}
+
+// Whether the orbital spreads over a ring or a large pi system: its weighted
+// atoms span at least 0.6 Angstrom (root mean square) along their second
+// axis, as a benzene ring's frontier orbitals do (0.7) and a carbonyl's or a
+// pi bond's between two or three atoms do not (below 0.3).
+bool spreadsOverAPlane(const std::vector<Vector3>& atoms, const std::vector<double>& weights, const Vector3& second,
+                       double gridScale)
+{
+    double total = 0.0;
+    double sum = 0.0;
+    double sumSquares = 0.0;
+    for (std::size_t k = 0; k < atoms.size(); ++k) {
+        const double along = dot(atoms[k], second);
+        total += weights[k];
+        sum += weights[k] * along;
+        sumSquares += weights[k] * along * along;
+    }
+    if (total <= 0.0)
+        return false;
+    const double mean = sum / total;
+    const double spread = std::sqrt(std::max(0.0, sumSquares / total - mean * mean));
+    return spread >= 0.6 * gridScale;
+}
+
+// How much of the molecule's face a view shows: the product of the atoms'
+// projected spreads (root mean square, across and up), each widened by a
+// quarter Angstrom so that a linear molecule seen from the side still
+// counts.
+double projectedFace(const std::vector<Vector3>& atoms, const ViewFrame& frame, double gridScale)
+{
+    if (atoms.empty())
+        return 0.0;
+    const auto spread = [&atoms](const Vector3& axis) {
+        double sum = 0.0;
+        double sumSquares = 0.0;
+        for (const Vector3& atom : atoms) {
+            const double along = dot(atom, axis);
+            sum += along;
+            sumSquares += along * along;
+        }
+        const double mean = sum / static_cast<double>(atoms.size());
+        return std::sqrt(std::max(0.0, sumSquares / static_cast<double>(atoms.size()) - mean * mean));
+    };
+    return (spread(frame.right) + 0.25 * gridScale) * (spread(frame.up) + 0.25 * gridScale);
+}
+
+// The views a reader may be shown of an orbital that does not spread over a
+// plane: looking along each principal axis of the atoms (weighed alike),
+// with the larger remaining axis across, straight on, turned by 30 degrees
+// about the up axis and tipped by 20 degrees about the across axis either
+// way, so that a planar molecule seen edge-on may show a little of its face.
+std::vector<ViewFrame> sideViews(const std::vector<Vector3>& atoms, const std::vector<FramedContent>& contents,
+                                 double gridScale)
+{
+    const double degree = std::numbers::pi / 180.0;
+    std::array<Vector3, 3> axes = principalAxes(atoms);
+    // A linear molecule (or one as round as a top about its first axis)
+    // leaves its other two axes to chance: the lobes choose them instead,
+    // their largest spread across the first axis becoming the second.
+    const auto spread = [](const std::vector<Vector3>& points, const Vector3& axis) {
+        double sum = 0.0;
+        double sumSquares = 0.0;
+        for (const Vector3& p : points) {
+            sum += dot(p, axis);
+            sumSquares += dot(p, axis) * dot(p, axis);
+        }
+        const double count = static_cast<double>(std::max<std::size_t>(points.size(), 1));
+        return std::sqrt(std::max(0.0, sumSquares / count - (sum / count) * (sum / count)));
+    };
+    if (spread(atoms, axes[1]) - spread(atoms, axes[2]) < 0.1 * gridScale) {
+        std::vector<Vector3> lobePoints;
+        for (const FramedContent& content : contents)
+            for (const LobeMesh* lobe : {&content.surface->positive, &content.surface->negative})
+                for (const Point3& p : lobe->vertices)
+                    lobePoints.push_back({p.x, p.y, p.z});
+        if (!lobePoints.empty()) {
+            const std::array<Vector3, 3> lobeAxes = principalAxes(lobePoints);
+            for (const Vector3& lobeAxis : lobeAxes) {
+                const Vector3 across = plus(lobeAxis, scaled(axes[0], -dot(lobeAxis, axes[0])));
+                if (dot(across, across) > 0.25) {
+                    axes[1] = signFixed(normalised(across));
+                    axes[2] = normalised(cross(axes[0], axes[1]));
+                    break;
+                }
+            }
+        }
+    }
+    // (across, up) for looking along the third, the second and the first axis.
+    const std::array<std::array<int, 2>, 3> pairs{{{0, 1}, {0, 2}, {1, 2}}};
+    std::vector<ViewFrame> views;
+    for (const double tip : {20.0, 0.0, -20.0}) {
+        for (const double turn : {0.0, 30.0, -30.0}) {
+            for (const auto& pair : pairs) {
+                ViewFrame frame;
+                frame.up = axes[static_cast<std::size_t>(pair[1])];
+                frame.right = rotated(axes[static_cast<std::size_t>(pair[0])], frame.up, turn * degree);
+                frame.up = rotated(frame.up, frame.right, tip * degree);
+                views.push_back(frame);
+            }
+        }
+    }
+    return views;
+}
+
+} // namespace
+
+// The Best view (frameView).
+ViewFrame bestView(const std::vector<FramedContent>& contents, const PictureSettings& picture, bool structure,
+                   const std::function<double(const OrbitalModel&, int)>& atomRadius)
+{
+    const double degree = std::numbers::pi / 180.0;
+    std::vector<Vector3> atoms;
+    std::vector<double> weights;
+    for (const FramedContent& content : contents) {
+        const std::vector<double> shares = orbitalShares(*content.molecule);
+        if (atoms.empty()) {
+            atoms = atomCentres(*content.molecule);
+            weights.assign(atoms.size(), 0.0);
+        }
+        for (std::size_t k = 0; k < shares.size() && k < weights.size(); ++k)
+            weights[k] += shares[k];
+    }
+    const std::array<Vector3, 3> axes = principalAxes(atoms, weights);
+    ViewFrame weighted;
+    weighted.right = axes[0];
+    weighted.up = rotated(axes[1], axes[0], 30.0 * degree);
+    const double gridScale = contents.empty() ? 1.0 : contents.front().molecule->gridScale;
+    // A ring or a large pi system is best seen near its face, even though
+    // its lobes then cover some of its atoms: the weighted view stays while
+    // it shows at least half of them. The count is over every atom, drawn or
+    // not, so that a picture and the viewer (always with its structure)
+    // agree.
+    placeCamera(weighted, contents, picture, true, atomRadius);
+    if (contents.empty() || (spreadsOverAPlane(atoms, weights, axes[1], gridScale) &&
+                             2 * visibleAtoms(contents, weighted) >= static_cast<int>(atoms.size() * contents.size()))) {
+        if (!structure)
+            placeCamera(weighted, contents, picture, false, atomRadius);
+        return weighted;
+    }
+    // A small molecule or an orbital on a few atoms: the view that hides the
+    // fewest atoms behind a lobe, then the one that shows the lobes side by
+    // side (their nodal plane edge-on), the weighted view first among equals.
+    std::vector<ViewFrame> candidates{weighted};
+    for (const ViewFrame& side : sideViews(atoms, contents, gridScale))
+        candidates.push_back(side);
+    // Among views that show as many atoms, the lobes side by side and the
+    // molecule's face count alike (up to half an atom each).
+    std::vector<double> faces;
+    double largestFace = 0.0;
+    for (ViewFrame& candidate : candidates) {
+        placeCamera(candidate, contents, picture, true, atomRadius);
+        faces.push_back(projectedFace(atoms, candidate, gridScale));
+        largestFace = std::max(largestFace, faces.back());
+    }
+    ViewFrame chosen = candidates.front();
+    double bestScore = -1.0;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const ViewFrame& candidate = candidates[k];
+        const double score = visibleAtoms(contents, candidate) + 0.5 * std::min(1.0, lobesApart(contents, candidate)) +
+                             (largestFace > 0.0 ? 0.5 * faces[k] / largestFace : 0.0);
+        // A later candidate must be plainly better: views that differ by
+        // less are the same picture to a reader, and the earlier one is
+        // kept, so that a cube and the file it came from, whose lobes differ
+        // in the last digits, are seen alike.
+        if (score > bestScore + 0.05) {
+            bestScore = score;
+            chosen = candidate;
+        }
+    }
+    if (!structure)
+        placeCamera(chosen, contents, picture, false, atomRadius);
+    return chosen;
+}
+
+ViewFrame frameView(const std::vector<FramedContent>& contents, const PictureSettings& picture, bool structure,
+                    const std::function<double(const OrbitalModel&, int)>& atomRadius)
+{
+    ViewFrame frame;
+    const double degree = std::numbers::pi / 180.0;
+    switch (picture.view) {
+    case PictureSettings::View::AlongX:
+        frame.right = {0.0, 1.0, 0.0};
+        frame.up = {0.0, 0.0, 1.0};
+        break;
+    case PictureSettings::View::AlongY:
+        frame.right = {-1.0, 0.0, 0.0};
+        frame.up = {0.0, 0.0, 1.0};
+        break;
+    case PictureSettings::View::AlongZ:
+        frame.right = {1.0, 0.0, 0.0};
+        frame.up = {0.0, 1.0, 0.0};
+        break;
+    case PictureSettings::View::Euler: {
+        // The molecule turned by R = Rz(a) Rx(b) Rz(c) and seen along z: the
+        // picture's axes in molecule space are R^T x and R^T y, that is the
+        // same turns undone in the reverse order.
+        const Vector3 zAxis{0.0, 0.0, 1.0};
+        const Vector3 xAxis{1.0, 0.0, 0.0};
+        const auto undo = [&](Vector3 v) {
+            v = rotated(v, zAxis, -picture.eulerDegrees[0] * degree);
+            v = rotated(v, xAxis, -picture.eulerDegrees[1] * degree);
+            return rotated(v, zAxis, -picture.eulerDegrees[2] * degree);
+        };
+        frame.right = undo({1.0, 0.0, 0.0});
+        frame.up = undo({0.0, 1.0, 0.0});
+        break;
+    }
+    case PictureSettings::View::Best:
+        return bestView(contents, picture, structure, atomRadius);
+    }
+    placeCamera(frame, contents, picture, structure, atomRadius);
     return frame;
 }
 

@@ -296,7 +296,7 @@ std::size_t webPageFirstShown(const std::vector<RunOrbital>& orbitals)
     // The HOMO where the run has one (of a UHF run, the alpha HOMO, listed
     // first), else the first orbital asked for.
     for (std::size_t i = 0; i < orbitals.size(); ++i)
-        if (orbitals[i].description.label == "HOMO")
+        if (orbitals[i].description.label == "HOMO" || orbitals[i].description.label == "SOMO")
             return i;
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "viewer/LevelLayout.h"
+#include "inputs/OrbitalFacts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +87,7 @@ LevelLayout layOutLevels(const LevelLayoutInput& input)
         for (const OrbitalEntry& entry : table.entries) {
             if (entry.spin != column.spin || !entry.energyEv)
                 continue;
-            if (entry.label == "HOMO")
+            if (isHighestOccupied(entry.label))
                 column.homo = entry.energyEv;
             else if (entry.label == "LUMO")
                 column.lumo = entry.energyEv;
@@ -141,7 +142,7 @@ LevelLayout layOutLevels(const LevelLayoutInput& input)
     // The label lanes are as wide as their longest text (within a third of the width).
     double lane = 0;
     for (const OrbitalEntry& entry : table.entries)
-        if (entry.label == "HOMO" || entry.label == "LUMO")
+        if (isHighestOccupied(entry.label) || entry.label == "LUMO")
             lane = std::max(lane, widthOf(entry.label));
     if (input.chosenRow >= 0 && input.chosenRow < static_cast<int>(table.entries.size())) {
         const OrbitalEntry& chosen = table.entries[static_cast<std::size_t>(input.chosenRow)];
@@ -205,7 +206,7 @@ LevelLayout layOutLevels(const LevelLayoutInput& input)
             layout.levels.push_back({static_cast<int>(row), levelY, column.x0, column.x1,
                                      entry.occupation && *entry.occupation > 0.0});
             const bool chosen = static_cast<int>(row) == input.chosenRow;
-            if (entry.label == "HOMO" || entry.label == "LUMO" || chosen) {
+            if (isHighestOccupied(entry.label) || entry.label == "LUMO" || chosen) {
                 const std::string text = entry.label.empty() ? "MO " + std::to_string(entry.number) : entry.label;
                 const double w = std::min(widthOf(text), lane);
                 const double left = column.labelsRight ? column.laneLeft : column.laneRight - w;

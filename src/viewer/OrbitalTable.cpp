@@ -18,14 +18,11 @@ void addSet(OrbitalTable& table, const MopacOrbitals::OrbitalSet& set, Spin spin
         entry.number = mo;
         entry.spin = spin;
         entry.unrestricted = unrestricted;
-        if (set.homo)
-            entry.label = frontierLabel(mo, *set.homo);
         if (index < set.energies.size())
             entry.energyEv = set.energies[index];
-        if (index < set.occupancies.size())
-            entry.occupation = set.occupancies[index];
-        else if (set.homo)
-            entry.occupation = mo <= *set.homo ? (unrestricted ? 1.0 : 2.0) : 0.0;
+        entry.occupation = mopacOccupation(set, mo, unrestricted);
+        if (set.homo)
+            entry.label = occupiedLabel(mo, *set.homo, entry.occupation, !unrestricted);
         table.entries.push_back(std::move(entry));
     }
 }
@@ -73,8 +70,6 @@ void addGaussian(OrbitalTable& table, const GaussianOrbitals& file)
             entry.number = static_cast<int>(index) + 1;
             entry.spin = spin;
             entry.unrestricted = file.unrestricted;
-            if (set.homo)
-                entry.label = frontierLabel(entry.number, *set.homo);
             if (orbital.energyHartree)
                 entry.energyEv = *orbital.energyHartree * hartreeEv;
             entry.symmetry = orbital.symmetry;
@@ -82,6 +77,8 @@ void addGaussian(OrbitalTable& table, const GaussianOrbitals& file)
                 entry.occupation = orbital.occupation;
             else if (set.homo)
                 entry.occupation = entry.number <= *set.homo ? (file.unrestricted ? 1.0 : 2.0) : 0.0;
+            if (set.homo)
+                entry.label = occupiedLabel(entry.number, *set.homo, entry.occupation, !file.unrestricted);
             table.entries.push_back(std::move(entry));
         }
     };
@@ -114,7 +111,7 @@ OrbitalTable listOrbitals(const InputDocument& document)
 int OrbitalTable::homoRow() const
 {
     for (std::size_t row = 0; row < entries.size(); ++row) {
-        if (entries[row].label == "HOMO")
+        if (isHighestOccupied(entries[row].label))
             return static_cast<int>(row);
     }
     return entries.empty() ? -1 : 0;
@@ -136,7 +133,7 @@ std::optional<double> OrbitalTable::gapEv(Spin spin) const
     for (const OrbitalEntry& entry : entries) {
         if (entry.spin != spin)
             continue;
-        if (entry.label == "HOMO")
+        if (isHighestOccupied(entry.label))
             homo = entry.energyEv;
         else if (entry.label == "LUMO")
             lumo = entry.energyEv;

@@ -24,9 +24,45 @@ TEST(OrbitalSheet, PicturesGoHighestEnergyFirst)
 TEST(OrbitalSheet, CaptionsGiveLabelNumberAndEnergy)
 {
     EXPECT_EQ(sheetCaption({"", "HOMO-1", 5, -14.5304}), "HOMO-1  (MO 5)  -14.530 eV");
-    EXPECT_EQ(sheetCaption({"", "12", 12, std::nullopt}), "12");
+    EXPECT_EQ(sheetCaption({"", "12", 12, std::nullopt}), "MO 12");
+    EXPECT_EQ(sheetCaption({"", "", 13, std::nullopt}), "MO 13");
+    EXPECT_EQ(sheetCaption({"", "SOMO", 18, -8.25}), "SOMO  (MO 18)  -8.250 eV");
     // The set of a UHF run is named.
     EXPECT_EQ(sheetCaption({"", "LUMO", 24, 0.25, "beta"}), "LUMO  (MO 24)  0.250 eV  beta");
+}
+
+// The grid reads as an orbital diagram: energies rise upward, the HOMO (or
+// SOMO) right under the LUMO, whatever the counts on either side of the gap.
+TEST(OrbitalSheet, TheGridPutsTheHomoUnderTheLumo)
+{
+    struct Case {
+        std::vector<std::string> labels; // in sheetOrder, highest first
+        int columns;
+        std::vector<std::pair<int, int>> cells; // (row, column) of each
+    };
+    const std::vector<Case> cases{
+        // LUMO+2 .. HOMO-1 on three columns: the unoccupied row above.
+        {{"LUMO+2", "LUMO+1", "LUMO", "HOMO", "HOMO-1"}, 3, {{0, 2}, {0, 1}, {0, 0}, {1, 0}, {1, 1}}},
+        // Two on two columns: one above the other.
+        {{"LUMO", "HOMO"}, 2, {{0, 0}, {1, 0}}},
+        // More occupied than a row holds: the farther ones a row lower.
+        {{"LUMO", "HOMO", "HOMO-1", "HOMO-2"}, 2, {{0, 0}, {1, 0}, {1, 1}, {2, 0}}},
+        // Four unoccupied on three columns: the LUMO's row next to the gap.
+        {{"LUMO+3", "LUMO+2", "LUMO+1", "LUMO", "SOMO"}, 3, {{0, 0}, {1, 2}, {1, 1}, {1, 0}, {2, 0}}},
+        // Only occupied ones: from the top.
+        {{"HOMO", "HOMO-1", "HOMO-2"}, 2, {{0, 0}, {0, 1}, {1, 0}}},
+        // A picture without a frontier label: row by row.
+        {{"LUMO", "13", "HOMO"}, 2, {{0, 0}, {0, 1}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<SheetPicture> pictures;
+        for (const std::string& label : c.labels)
+            pictures.push_back({label + ".png", label, 0, std::nullopt});
+        std::vector<std::pair<int, int>> cells;
+        for (const SheetCell& cell : sheetGrid(pictures, c.columns))
+            cells.emplace_back(cell.row, cell.column);
+        EXPECT_EQ(cells, c.cells) << c.labels.front() << " ... " << c.labels.back() << " on " << c.columns;
+    }
 }
 
 } // namespace

@@ -3,9 +3,14 @@
 
 #include "inputs/InputDocument.h"
 #include "orbital/OrbitalModel.h"
+#include "outputs/FramedSceneWriter.h"
+#include "outputs/HiddenAtoms.h"
+#include "surface/SmoothSurfaceExtraction.h"
+#include "surface/SurfaceBox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -87,6 +92,106 @@ TEST(ViewFrameTest, APiOrbitalIsSeenThirtyDegreesOffItsRingsNormal)
     const Vector3 alike{0.5 * axes[1][0] - std::sqrt(0.75) * axes[2][0], 0.5 * axes[1][1] - std::sqrt(0.75) * axes[2][1],
                         0.5 * axes[1][2] - std::sqrt(0.75) * axes[2][2]};
     EXPECT_GT(std::fabs(degreesBetweenLines(alike, ringNormal(molecule)) - 30.0), 10.0);
+}
+
+// The lobes at the default threshold on the lattice of 8 points per
+// Angstrom, grown until no lobe meets the lattice's faces, as the pictures
+// have them.
+OrbitalSurface defaultLobes(const OrbitalModel& molecule)
+{
+    SurfaceSettings settings;
+    settings.scale = 8;
+    settings.surfaceStyle = SurfaceStyle::Smooth;
+    const HoldingBox holding = growToHoldLevel(molecule, computeGridBounds(molecule, settings.scale),
+                                               settings.threshold, settings.maxLatticePoints);
+    return extractSmoothSurface(molecule, settings, holding.bounds, [](int) {});
+}
+
+// What a chemist sees of a small molecule's orbital: its atoms, none or few
+// of them behind a lobe (counted from the camera of a picture with the
+// structure), and of a ring system's pi orbital what the view 30 degrees off
+// the ring's normal shows. PM7 runs of MOPAC 22 (scripts/make-view-fixtures.sh).
+TEST(ViewFrameTest, TheDefaultViewShowsTheAtomsBesideTheLobes)
+{
+    struct Case {
+        const char* file;
+        int mo;
+        const char* orbital;
+        int atoms;
+        int leastVisible;
+    };
+    const Case cases[] = {
+        {"ethylene.out", 6, "pi HOMO", 6, 6},
+        {"formaldehyde.out", 5, "pi HOMO-1", 4, 4},
+        {"nitrogen.out", 4, "pi HOMO-1", 2, 2},
+        {"carbon-monoxide.out", 4, "pi HOMO-1", 2, 2},
+        {"formamide.out", 9, "HOMO", 6, 5},
+        // The pi orbital of C=O with the methyl groups' share: the four
+        // hydrogen atoms out of the plane lie inside the methyl lobes (|psi|
+        // 0.18 at their centres), so no view shows more than the other six.
+        {"acetone.out", 11, "HOMO-1", 10, 6},
+        {"benzene.out", 15, "HOMO", 12, 6},
+        {"adenosine.out", 51, "HOMO", 32, 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.orbital);
+        OrbitalModel molecule = loadMopac22(std::string("views/") + c.file, c.mo);
+        ASSERT_EQ(molecule.atomCount(), c.atoms);
+        molecule.setScale(8.0f);
+        molecule.setCutoff(3.5f);
+        const OrbitalSurface lobes = defaultLobes(molecule);
+        PictureSettings picture;
+        const ViewFrame frame = frameView({FramedContent{&molecule, &lobes}}, picture, true,
+                                          [](const OrbitalModel& m, int atom) { return framedAtomRadius(m, atom, 8.0); });
+        std::vector<std::array<double, 3>> centres;
+        for (const OrbitalModel::Atom& atom : molecule.atoms)
+            centres.push_back({atom.x, atom.y, atom.z});
+        const std::array<double, 3> eye{frame.centre[0] - frame.distance * frame.view[0],
+                                        frame.centre[1] - frame.distance * frame.view[1],
+                                        frame.centre[2] - frame.distance * frame.view[2]};
+        const std::vector<bool> hidden = atomsHiddenByLobes(lobes, centres, eye);
+        EXPECT_GE(std::count(hidden.begin(), hidden.end(), false), c.leastVisible);
+    }
+}
+
+// A cube of an orbital and the Molden file it was computed from (Psi4's
+// cubeprop and molden of the same run) are framed alike: the same view
+// direction and the same up, within a degree or two, although the cube
+// knows no coefficients and its lobes come from its six-digit samples.
+TEST(ViewFrameTest, ACubeIsSeenAsTheMoldenFileOfTheSameOrbital)
+{
+    struct Case {
+        const char* run;
+        const char* cube;
+        int mo;
+    };
+    const Case cases[] = {
+        {"water-tz-pure", "Psi_a_5_5-A.cube", 5},
+        {"water-tz-pure", "Psi_a_6_6-A.cube", 6},
+        {"hf-qz-pure", "Psi_a_5_5-A.cube", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.run) + " " + c.cube);
+        const std::string folder = std::string(ORBISCRIBE_TEST_DATA) + "/gto/psi4/" + c.run + "/";
+        std::array<ViewFrame, 2> frames;
+        const std::array<std::string, 2> files{folder + c.run + ".molden", folder + c.cube};
+        for (std::size_t k = 0; k < 2; ++k) {
+            SilentWarnings sink;
+            auto loaded = loadOrbitalModel(openInputDocument(files[k]), c.mo, Spin::Alpha, ParameterChoice{}, sink);
+            ASSERT_TRUE(std::holds_alternative<OrbitalModel>(loaded)) << files[k];
+            OrbitalModel molecule = std::get<OrbitalModel>(std::move(loaded));
+            molecule.setScale(8.0f);
+            molecule.setCutoff(3.5f);
+            const OrbitalSurface lobes = defaultLobes(molecule);
+            frames[k] = frameView({FramedContent{&molecule, &lobes}}, PictureSettings{}, true,
+                                  [](const OrbitalModel& m, int atom) { return framedAtomRadius(m, atom, 8.0); });
+        }
+        const auto degrees = [](const Vector3& a, const Vector3& b) {
+            return std::acos(std::clamp(dot(a, b), -1.0, 1.0)) * 180.0 / std::numbers::pi;
+        };
+        EXPECT_LT(degrees(frames[0].view, frames[1].view), 2.0);
+        EXPECT_LT(degrees(frames[0].up, frames[1].up), 2.0);
+    }
 }
 
 } // namespace
