@@ -244,6 +244,12 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->capture_default_str()
         ->check(CLI::IsMember({"alpha", "beta"}))
         ->type_name("alpha|beta");
+    std::string density;
+    app.add_option("--density", density,
+                   "Draw a density of the occupied orbitals instead of an orbital: total, spin (alpha minus beta), "
+                   "alpha or beta (default --threshold 0.002 e/bohr^3, 0.005 for spin)")
+        ->check(CLI::IsMember({"total", "spin", "alpha", "beta"}))
+        ->type_name("KIND");
     app.add_flag("--structure", settings.showStructure, "Add the molecule as balls and sticks")
         ->capture_default_str();
     app.add_option("--surface", surface,
@@ -320,6 +326,13 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return usageError("--max-points: '" + maxPoints + "' is not a whole number of at least 1");
     settings.maxLatticePoints = *latticeLimit;
     settings.spin = spin == "beta" ? Spin::Beta : Spin::Alpha;
+    if (!density.empty()) {
+        if (app.count("--mo") > 0 || app.count("--spin") > 0)
+            return usageError("--density draws the density of all occupied orbitals; it takes no --mo or --spin");
+        settings.density = *parseDensityKind(density);
+        if (app.count("--threshold") == 0)
+            settings.threshold = defaultDensityThreshold(settings.density);
+    }
     const OutputFormat* const format = outputFormatForFile(output);
     if (!format)
         return usageError("--output: '" + output + "' must end in " + outputEndingsText());
@@ -369,7 +382,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (app.count("--mo") == 0 && document.gaussian && document.gaussian->volume &&
         document.gaussian->volume->orbitalNumbers.size() == 1)
         chosen = *parseOrbitalList(std::to_string(document.gaussian->volume->orbitalNumbers.front()));
-    const ResolvedOrbitals resolved = resolveOrbitalList(chosen, lookUp, lastOrbital);
+    const ResolvedOrbitals resolved = settings.density != DensityKind::None
+                                          ? ResolvedOrbitals{{0}, "", false}
+                                          : resolveOrbitalList(chosen, lookUp, lastOrbital);
     if (!resolved.error.empty()) {
         if (resolved.outOfRange)
             return usageError("--mo: " + resolved.error);
@@ -382,7 +397,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return usageError("--output: '" + output + "' must hold {mo} or {label} to name each of the " +
                           std::to_string(resolved.numbers.size()) + " orbitals");
 
-    const std::optional<int> homo = resolved.numbers.size() > 1 || namesEachOrbital(output) || !sheet.empty() || caption
+    const std::optional<int> homo = settings.density != DensityKind::None ? std::nullopt
+                                    : resolved.numbers.size() > 1 || namesEachOrbital(output) || !sheet.empty() || caption
                                         ? lookUp(FrontierOrbital::Homo).moNumber
                                         : std::nullopt;
     struct Planned {
@@ -392,7 +408,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     };
     std::vector<Planned> planned;
     for (int number : resolved.numbers) {
-        const std::string label = orbitalLabel(number, homo);
+        const std::string label =
+            settings.density != DensityKind::None ? std::string(densityName(settings.density)) : orbitalLabel(number, homo);
         planned.push_back({number, label, expandOutputName(output, number, label)});
     }
     // Every file the run will write (pictures, their kept scenes, .mtl files,
@@ -448,8 +465,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         job.outputFormat = format;
         job.inputChosen = true;
         job.outputChosen = true;
-        const SheetPicture picture{orbital.output, orbital.label, orbital.mo,
-                                   orbitalFacts(document, orbital.mo, settings.spin).energyEv, spinName};
+        const SheetPicture picture =
+            settings.density != DensityKind::None
+                ? SheetPicture{orbital.output, orbital.label, 0, std::nullopt, ""}
+                : SheetPicture{orbital.output, orbital.label, orbital.mo,
+                               orbitalFacts(document, orbital.mo, settings.spin).energyEv, spinName};
         if (caption)
             job.picture.caption = sheetCaption(picture);
         host.startOutput(orbital.output);

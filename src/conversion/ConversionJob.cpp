@@ -2,6 +2,7 @@
 
 #include "conversion/WrittenFiles.h"
 
+#include "inputs/DensityLoading.h"
 #include "inputs/InputDocument.h"
 #include "inputs/OrbitalFacts.h"
 #include "inputs/FrontierOrbitals.h"
@@ -50,8 +51,17 @@ std::string emptySurfaceWarning(const SurfaceSummary& summary, const ConversionS
 
 OrbitalDescription describeOrbital(const InputDocument& input, const ConversionSettings& settings)
 {
-    const OrbitalFacts facts = orbitalFacts(input, settings.moNumber, settings.spin);
     OrbitalDescription description;
+    if (settings.density != DensityKind::None) {
+        description.inputFile = std::filesystem::path(input.displayName()).filename().string();
+        description.density = densityName(settings.density);
+        description.label = description.density;
+        description.threshold = settings.threshold;
+        description.method = orbitalFacts(input, 1, Spin::Alpha).method;
+        description.title = !input.title().empty() ? input.title() : description.inputFile;
+        return description;
+    }
+    const OrbitalFacts facts = orbitalFacts(input, settings.moNumber, settings.spin);
     description.inputFile = std::filesystem::path(input.displayName()).filename().string();
     description.moNumber = settings.moNumber;
     description.label = facts.label;
@@ -203,7 +213,9 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
         input = &opened;
     }
     const ParameterChoice parameters{host.parametersFileName(), host.parametersChosen()};
-    auto loaded = loadOrbitalModel(*input, settings.moNumber, settings.spin, parameters, host);
+    auto loaded = settings.density != DensityKind::None
+                      ? loadDensityModel(*input, settings.density, parameters, host)
+                      : loadOrbitalModel(*input, settings.moNumber, settings.spin, parameters, host);
     if (const auto* error = std::get_if<std::string>(&loaded)) {
         host.showError(*error);
         settings.inputChosen = false;

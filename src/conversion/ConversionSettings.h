@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inputs/DensityKind.h"
 #include "inputs/Spin.h"
 #include "outputs/OutputFormat.h"
 #include "outputs/OutputSettings.h"
@@ -15,6 +16,7 @@ namespace orbiscribe {
 struct ConversionSettings : OutputSettings {
     std::int32_t moNumber = 1;       // orbital to draw, from 1
     Spin spin = Spin::Alpha;         // the set of a UHF run
+    DensityKind density = DensityKind::None; // a density instead of orbital moNumber
     const OutputFormat* outputFormat = outputFormatNamed("ls"); // a registered format; the window starts with LScript
     bool inputChosen = false;
     bool outputChosen = false;

@@ -83,7 +83,8 @@ void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds
                                  static_cast<long long>(bounds.zHigh) - bounds.zLow + 1};
 
     out << "Orbiscribe: " << describeInOneLine(description) << '\n';
-    out << oneLine("psi in bohr^-3/2 on a lattice of " + std::to_string(scale) +
+    out << oneLine((description.density.empty() ? "psi in bohr^-3/2" : "rho in e/bohr^3") + std::string(" on a lattice of ") +
+                   std::to_string(scale) +
                    " points per Angstrom; lengths in bohr, outer loop x, inner loop z")
         << '\n';
     out << countText(-static_cast<long long>(molecule.atomCount())) << fixedText(bounds.xLow * step)

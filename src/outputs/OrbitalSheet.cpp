@@ -56,7 +56,8 @@ std::vector<SheetPicture> sheetOrder(std::vector<SheetPicture> pictures)
 std::string sheetCaption(const SheetPicture& picture)
 {
     std::string caption = picture.label;
-    if (picture.label != std::to_string(picture.mo))
+    // A density has no orbital number (0).
+    if (picture.mo > 0 && picture.label != std::to_string(picture.mo))
         caption += "  (MO " + std::to_string(picture.mo) + ")";
     if (picture.energy) {
         char energy[48];
