@@ -250,6 +250,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                    "alpha or beta (default --threshold 0.002 e/bohr^3, 0.005 for spin)")
         ->check(CLI::IsMember({"total", "spin", "alpha", "beta"}))
         ->type_name("KIND");
+    std::string enclose;
+    app.add_option("--enclose", enclose,
+                   "Choose the threshold so that the surface encloses this fraction (0 to 1) of |psi|^2, or of "
+                   "the density's electrons; it is printed")
+        ->type_name("F");
     app.add_flag("--structure", settings.showStructure, "Add the molecule as balls and sticks")
         ->capture_default_str();
     app.add_option("--surface", surface,
@@ -326,6 +331,14 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return usageError("--max-points: '" + maxPoints + "' is not a whole number of at least 1");
     settings.maxLatticePoints = *latticeLimit;
     settings.spin = spin == "beta" ? Spin::Beta : Spin::Alpha;
+    if (!enclose.empty()) {
+        const std::optional<float> fraction = parseUnitFraction(enclose);
+        if (!fraction || !(*fraction > 0.0f && *fraction < 1.0f))
+            return usageError("--enclose: '" + enclose + "' is not a fraction between 0 and 1");
+        if (app.count("--threshold") > 0)
+            return usageError("--enclose chooses the threshold; it takes no --threshold");
+        settings.enclose = *fraction;
+    }
     if (!density.empty()) {
         if (app.count("--mo") > 0 || app.count("--spin") > 0)
             return usageError("--density draws the density of all occupied orbitals; it takes no --mo or --spin");
@@ -469,7 +482,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             settings.density != DensityKind::None
                 ? SheetPicture{orbital.output, orbital.label, 0, std::nullopt, ""}
                 : SheetPicture{orbital.output, orbital.label, orbital.mo,
-                               orbitalFacts(document, orbital.mo, settings.spin).energyEv, spinName};
+                               orbitalFacts(document, orbital.mo, settings.spin).energyEv, spinName,
+                               orbitalFacts(document, orbital.mo, settings.spin).symmetry};
         if (caption)
             job.picture.caption = sheetCaption(picture);
         host.startOutput(orbital.output);

@@ -9,11 +9,13 @@
 #include "outputs/CrLfStreamBuffer.h"
 #include "outputs/OutputFormat.h"
 #include "outputs/ViewFrame.h"
+#include "surface/EnclosedFraction.h"
 #include "surface/GridBounds.h"
 #include "surface/LatticeLimits.h"
 #include "surface/SurfaceBox.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -41,8 +43,9 @@ std::string emptySurfaceWarning(const SurfaceSummary& summary, const ConversionS
 {
     if (summary.triangleCount > 0)
         return {};
-    std::string message = "The surface has no triangle: |psi| never crosses the threshold " +
-                          numberText(settings.threshold) + " on the lattice (the largest |psi| there is " +
+    const std::string field = settings.density != DensityKind::None ? "|rho|" : "|psi|";
+    std::string message = "The surface has no triangle: " + field + " never crosses the threshold " +
+                          numberText(settings.threshold) + " on the lattice (the largest " + field + " there is " +
                           numberText(summary.largestMagnitude) + ").";
     if (settings.outputFormat->emptyMeshRefused)
         message += " POV-Ray will refuse the scene's empty mesh.";
@@ -68,6 +71,7 @@ OrbitalDescription describeOrbital(const InputDocument& input, const ConversionS
     description.energyEv = facts.energyEv;
     description.threshold = settings.threshold;
     description.method = facts.method;
+    description.symmetry = facts.symmetry;
     if (input.unrestricted())
         description.spin = settings.spin == Spin::Beta ? "beta" : "alpha";
     description.title = !input.title().empty() ? input.title() : description.inputFile;
@@ -134,10 +138,12 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
         settings.outputChosen = false;
         return ConversionOutcome::Failed;
     }
-    if (summary.triangleCount == 0)
-        host.showWarning("The surface has no triangle: |psi| never crosses the threshold " +
-                         numberText(settings.threshold) + " on the lattice (the largest |psi| there is " +
+    if (summary.triangleCount == 0) {
+        const std::string field = settings.density != DensityKind::None ? "|rho|" : "|psi|";
+        host.showWarning("The surface has no triangle: " + field + " never crosses the threshold " +
+                         numberText(settings.threshold) + " on the lattice (the largest " + field + " there is " +
                          numberText(summary.largestMagnitude) + ").");
+    }
     host.setCalculateEnabled(true);
     return ConversionOutcome::Done;
 }
@@ -161,6 +167,37 @@ std::string holdWholeSurface(const OrbitalModel& molecule, const ConversionSetti
            " within the limit of " + std::to_string(settings.maxLatticePoints) +
            " points; " + (values ? "the cube may cut them off" : "lobes may be cut flat") +
            " at its faces. Raise --max-points or lower --scale.";
+}
+
+// The threshold that encloses settings.enclose of |psi|^2 (or of the
+// density), from the values on the conversion's lattice grown until they fall
+// below a level that leaves out a negligible part: the message to print.
+std::string chooseEnclosingThreshold(const OrbitalModel& molecule, ConversionSettings& settings,
+                                     const GridBounds& bounds)
+{
+    // |psi| 1e-3 bohr^-3/2 (|psi|^2 1e-6), rho 1e-4 e/bohr^3: beyond these the
+    // remainder is a fraction of a percent, below the error stated.
+    const double level = molecule.isDensity() ? 1e-4 : 1e-3;
+    const GridBounds sampled = growToHoldLevel(molecule, bounds, level, settings.maxLatticePoints).bounds;
+    const double step = 1.0 / (static_cast<double>(settings.scale) * 0.529177210903);
+    const EnclosingThreshold chosen = enclosingThreshold(molecule, sampled, settings.enclose, step * step * step);
+    const std::string what = molecule.isDensity() ? "of the density" : "of |psi|^2";
+    const auto percent = [](double fraction) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", 100.0 * fraction);
+        return std::string(text);
+    };
+    if (!(chosen.threshold > 0.0))
+        return "--enclose: the lattice holds no value to enclose; the threshold stays " + numberText(settings.threshold) +
+               ".";
+    settings.threshold = static_cast<float>(chosen.threshold);
+    const std::string surfaceLevel = (molecule.isDensity() ? "rho = " : "|psi| = ") + numberText(settings.threshold);
+    if (!settings.picture.caption.empty())
+        settings.picture.caption += "  " + surfaceLevel + " (" + percent(chosen.fraction) + "%)";
+    return "--enclose " + numberText(static_cast<float>(settings.enclose)) + ": threshold " + surfaceLevel + " encloses " +
+           percent(chosen.fraction) + "% " + what + " on the lattice, within " + percent(chosen.error) +
+           " points (the lattice of every second point differs by that much); the lattice holds " +
+           numberText(static_cast<float>(chosen.latticeTotal)) + (molecule.isDensity() ? " electrons." : " of |psi|^2.");
 }
 
 } // namespace
@@ -241,6 +278,8 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
         host.setCalculateEnabled(true);
         return ConversionOutcome::Failed;
     }
+    if (settings.enclose > 0.0)
+        host.showWarning(chooseEnclosingThreshold(molecule, settings, bounds));
     if (const std::string warning = holdWholeSurface(molecule, settings, format, bounds); !warning.empty())
         host.showWarning(warning);
     if (format.writesWholeSurface(settings.surfaceStyle))

@@ -17,6 +17,9 @@ struct ConversionSettings : OutputSettings {
     std::int32_t moNumber = 1;       // orbital to draw, from 1
     Spin spin = Spin::Alpha;         // the set of a UHF run
     DensityKind density = DensityKind::None; // a density instead of orbital moNumber
+    // Above 0: the threshold is chosen so that the surface encloses this
+    // fraction of |psi|^2 (of the electrons for a density), EnclosedFraction.h.
+    double enclose = 0.0;
     const OutputFormat* outputFormat = outputFormatNamed("ls"); // a registered format; the window starts with LScript
     bool inputChosen = false;
     bool outputChosen = false;

@@ -293,7 +293,7 @@ std::variant<OrbitalModel, std::string> loadDensityModel(const InputDocument& do
             if (kept.empty())
                 return "--density: the " + std::string(densityName(kind)) + " of " + document.path + " is zero.";
             for (std::size_t k = 0; k < kept.size(); ++k) {
-                auto part = buildGaussianModel(vectors, document.path, static_cast<int>(k) + 1, Spin::Alpha);
+                auto part = buildGaussianModel(vectors, document.path, static_cast<int>(k) + 1, Spin::Alpha, true);
                 if (const auto* error = std::get_if<std::string>(&part))
                     return *error;
                 parts.push_back(std::get<OrbitalModel>(std::move(part)));
@@ -306,7 +306,9 @@ std::variant<OrbitalModel, std::string> loadDensityModel(const InputDocument& do
         if (const auto* error = std::get_if<std::string>(&terms))
             return *error;
         for (const DensityTerm& term : std::get<std::vector<DensityTerm>>(terms)) {
-            auto part = loadOrbitalModel(document, term.moNumber, term.spin, parameters, once);
+            auto part = document.gaussian
+                            ? buildGaussianModel(*document.gaussian, document.path, term.moNumber, term.spin, true)
+                            : loadOrbitalModel(document, term.moNumber, term.spin, parameters, once);
             if (const auto* error = std::get_if<std::string>(&part))
                 return *error;
             parts.push_back(std::get<OrbitalModel>(std::move(part)));
@@ -316,6 +318,8 @@ std::variant<OrbitalModel, std::string> loadDensityModel(const InputDocument& do
     OrbitalModel model = densityShell(parts.front());
     model.densityParts = std::move(parts);
     model.densityWeights = std::move(weights);
+    // Built from one Gaussian file with every shell kept, the parts share their shells.
+    model.densitySharedShells = document.gaussian && !document.gaussian->volume;
     return model;
 }
 

@@ -107,9 +107,17 @@ OrbitalFacts orbitalFacts(const InputDocument& document, int moNumber, Spin spin
         const GaussianOrbitals::OrbitalSet& set = file.set(spin);
         if (set.homo)
             facts.label = frontierLabel(moNumber, *set.homo);
-        if (moNumber >= 1 && moNumber <= static_cast<int>(set.orbitals.size()))
-            if (const auto energy = set.orbitals[static_cast<std::size_t>(moNumber - 1)].energyHartree)
-                facts.energyEv = *energy * hartreeEv;
+        if (moNumber >= 1 && moNumber <= static_cast<int>(set.orbitals.size())) {
+            const GaussianOrbitals::Orbital& orbital = set.orbitals[static_cast<std::size_t>(moNumber - 1)];
+            if (orbital.energyHartree)
+                facts.energyEv = *orbital.energyHartree * hartreeEv;
+            // A set whose orbitals all carry one label (a run without symmetry,
+            // C1: every orbital "A") tells nothing by it.
+            const bool oneLabel = std::all_of(set.orbitals.begin(), set.orbitals.end(),
+                                              [&](const auto& other) { return other.symmetry == orbital.symmetry; });
+            if (!oneLabel)
+                facts.symmetry = orbital.symmetry;
+        }
         return facts;
     }
     if (document.modern) {

@@ -14,6 +14,8 @@ struct OrbitalFacts {
     std::string label;              // "HOMO", "HOMO-2", "LUMO+1", or empty without a HOMO count
     std::optional<double> energyEv; // its eigenvalue
     std::string method;             // "PM3", "AM1", ... or empty
+    std::optional<double> occupation; // electrons in the orbital, as the file gives it
+    std::string symmetry; // as the file prints it ("B1", "a1g"), or empty
 };
 
 // For a classic file: the HOMO from the filled levels, the eigenvalue from the

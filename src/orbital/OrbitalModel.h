@@ -124,6 +124,10 @@ public:
     // orbitals (e/bohr^3), and the model's own atoms carry no terms.
     std::vector<OrbitalModel> densityParts;
     std::vector<double> densityWeights;
+    // Every part is Gaussian with the same atoms and shells in the same order
+    // (built with every shell kept): the shells' radial factors are then
+    // computed once per point for all parts.
+    bool densitySharedShells = false;
     bool isDensity() const { return !densityParts.empty(); }
 };
 

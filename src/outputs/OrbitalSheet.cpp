@@ -56,6 +56,8 @@ std::vector<SheetPicture> sheetOrder(std::vector<SheetPicture> pictures)
 std::string sheetCaption(const SheetPicture& picture)
 {
     std::string caption = picture.label;
+    if (!picture.symmetry.empty())
+        caption += "  " + picture.symmetry;
     // A density has no orbital number (0).
     if (picture.mo > 0 && picture.label != std::to_string(picture.mo))
         caption += "  (MO " + std::to_string(picture.mo) + ")";
