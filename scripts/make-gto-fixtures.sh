@@ -17,6 +17,11 @@
 #               facts.txt (electron counts, HOMO/LUMO numbers and energies as
 #               Psi4 has them) and Psi4's printout <run>.out, trimmed to the
 #               orbital energies and occupations.
+#               no2-631g-uhf (NO2 doublet, UHF/6-31G): instead of orbital
+#               cubes, Psi4's total and spin density cubes Dt.cube and Ds.cube
+#               (CUBEPROP_TASKS ['DENSITY']). water-dz-c2v (RHF/cc-pVDZ in
+#               Psi4's standard frame and point group C2v): no cubes; its
+#               orbitals carry their symmetry labels (Sym= A1, B1, B2).
 # xtb/          molden.input of `xtb mol.xyz --molden` (GFN2-xTB, methanethiol:
 #               a d shell on S) and xtb.out, xtb's printout trimmed to the
 #               orbital energies with its (HOMO) and (LUMO) marks.

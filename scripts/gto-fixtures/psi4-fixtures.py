@@ -42,10 +42,14 @@ def turned(atoms, ax=0.61, ay=-0.37, az=0.93, shift=(0.21, -0.13, 0.07)):
     return result
 
 
-def geometry(charge, multiplicity, atoms):
+def geometry(charge, multiplicity, atoms, symmetric=False):
     lines = ["%d %d" % (charge, multiplicity)]
-    lines += ["%s %.10f %.10f %.10f" % a for a in turned(atoms)]
-    lines += ["symmetry c1", "no_reorient", "no_com", "units angstrom"]
+    if symmetric:
+        lines += ["%s %.10f %.10f %.10f" % a for a in atoms]
+        lines += ["units angstrom"]
+    else:
+        lines += ["%s %.10f %.10f %.10f" % a for a in turned(atoms)]
+        lines += ["symmetry c1", "no_reorient", "no_com", "units angstrom"]
     return "\n".join(lines)
 
 
@@ -53,6 +57,7 @@ WATER = [("O", 0.0, 0.0, 0.1173), ("H", 0.0, 0.7572, -0.4692), ("H", 0.0, -0.757
 HF = [("F", 0.0, 0.0, 0.0), ("H", 0.0, 0.0, 0.9168)]
 OH = [("O", 0.0, 0.0, 0.0), ("H", 0.0, 0.0, 0.9697)]
 H2 = [("H", 0.0, 0.0, 0.0), ("H", 0.0, 0.0, 0.7414)]
+NO2 = [("N", 0.0, 0.0, 0.0), ("O", 0.0, 1.0989, 0.4653), ("O", 0.0, -1.0989, 0.4653)]
 
 # name, atoms, charge, multiplicity, reference, basis (a name or a basis block), puream
 RUNS = [
@@ -69,7 +74,19 @@ RUNS = [
     ("h2-h-cart", H2, 0, 1, "rhf", "h_shell_on_h", False),
     # Unrestricted and Cartesian: the source of the AIM files' spin sets.
     ("oh-dz-uhf-cart", OH, 0, 2, "uhf", "cc-pvdz", False),
+    # A doublet with its unpaired electron spread over three atoms, for the
+    # spin density (UHF, a small basis keeps it small).
+    ("no2-631g-uhf", NO2, 0, 2, "uhf", "6-31g", True),
+    # Water in its own symmetry (C2v, Psi4's standard frame): the orbitals
+    # carry their irreducible representations (Sym= A1, B1, B2).
+    ("water-dz-c2v", WATER, 0, 1, "rhf", "cc-pvdz", True),
 ]
+# Runs kept in Psi4's standard frame and point group.
+SYMMETRIC = {"water-dz-c2v"}
+# Runs with Psi4's density cubes instead of orbital cubes.
+DENSITY_CUBES = {"no2-631g-uhf"}
+# `python3 psi4-fixtures.py OUTDIR [RUN...]` makes the named runs only.
+ONLY = set(sys.argv[2:])
 
 # cc-pVDZ's s and p on H, a d and an h shell of one primitive each.
 H_SHELL_BASIS = """
@@ -125,18 +142,17 @@ def highest_l_orbital(wfn, coefficients):
     return best + 1, top, best_share
 
 
-# Further arguments name the runs to make (all when none).
-wanted = set(sys.argv[2:])
 for name, atoms, charge, multiplicity, reference, basis, puream in RUNS:
-    if wanted and name not in wanted:
+    if ONLY and name not in ONLY:
         continue
+    symmetric = name in SYMMETRIC
     directory = os.path.join(out_root, name)
     os.makedirs(directory, exist_ok=True)
     os.chdir(directory)
     psi4.core.clean()
     psi4.core.clean_options()
     psi4.core.set_output_file(os.path.join(directory, name + ".out"), False)
-    mol = psi4.geometry(geometry(charge, multiplicity, atoms), name=name.replace("-", "_"))
+    mol = psi4.geometry(geometry(charge, multiplicity, atoms, symmetric), name=name.replace("-", "_"))
     psi4.set_options({
         "basis": basis, "puream": puream, "reference": reference, "scf_type": "pk",
         "e_convergence": 1e-10, "d_convergence": 1e-10,
@@ -150,20 +166,37 @@ for name, atoms, charge, multiplicity, reference, basis, puream in RUNS:
         os.remove(name + ".fchk")
 
     na, nb = wfn.nalpha(), wfn.nbeta()
-    eps_a = wfn.epsilon_a().to_array()
-    eps_b = wfn.epsilon_b().to_array()
-    high, top, share = highest_l_orbital(wfn, wfn.Ca())
-    orbitals = [na, na + 1, high]
-    if reference == "uhf":
-        orbitals += [-nb, -(nb + 1)]
-    # Coarse grid and a small margin keep the committed cubes small; the
-    # comparison is at Psi4's own points, whatever their spacing.
+    # The energies of all irreducible representations together, ascending.
+    eps_a = wfn.epsilon_a_subset("AO", "ALL").to_array()
+    eps_b = wfn.epsilon_b_subset("AO", "ALL").to_array()
     spacing, overage = 0.6, 3.0
-    psi4.set_options({
-        "cubeprop_tasks": ["orbitals"], "cubeprop_orbitals": orbitals,
-        "cubic_grid_spacing": [spacing] * 3, "cubic_grid_overage": [overage] * 3,
-    })
-    psi4.cubeprop(wfn)
+    high, top, share = 0, 0, 0.0
+    if symmetric:
+        # Only the Molden file and the formatted checkpoint: the orbitals'
+        # labels are what this run is for.
+        psi4.set_options({"cubeprop_tasks": []})
+    elif name in DENSITY_CUBES:
+        # Psi4's total and spin density cubes (Dt.cube, Ds.cube), no orbitals.
+        psi4.set_options({
+            "cubeprop_tasks": ["density"],
+            "cubic_grid_spacing": [spacing] * 3, "cubic_grid_overage": [overage] * 3,
+        })
+        psi4.cubeprop(wfn)
+        for spin_part in ("Da.cube", "Db.cube"):
+            if os.path.exists(spin_part):
+                os.remove(spin_part)
+    else:
+        high, top, share = highest_l_orbital(wfn, wfn.Ca())
+        orbitals = [na, na + 1, high]
+        if reference == "uhf":
+            orbitals += [-nb, -(nb + 1)]
+        # Coarse grid and a small margin keep the committed cubes small; the
+        # comparison is at Psi4's own points, whatever their spacing.
+        psi4.set_options({
+            "cubeprop_tasks": ["orbitals"], "cubeprop_orbitals": orbitals,
+            "cubic_grid_spacing": [spacing] * 3, "cubic_grid_overage": [overage] * 3,
+        })
+        psi4.cubeprop(wfn)
     # The cube's header prints the origin to six decimals (%10.6f), but the
     # values belong to the unrounded one; near a nucleus 5e-7 bohr moves an
     # orbital by up to 2e-6 of its largest value. The origin as cubeprop
@@ -186,8 +219,10 @@ for name, atoms, charge, multiplicity, reference, basis, puream in RUNS:
         facts.write("alpha-lumo %d %.10f\n" % (na + 1, eps_a[na]))
         facts.write("beta-homo %d %.10f\n" % (nb, eps_b[nb - 1]))
         facts.write("beta-lumo %d %.10f\n" % (nb + 1, eps_b[nb]))
-        facts.write("highest-l %d l=%d share=%.3f\n" % (high, top, share))
-        facts.write("cube-origin %.17g %.17g %.17g\n" % tuple(origin))
+        if not symmetric:
+            if high:
+                facts.write("highest-l %d l=%d share=%.3f\n" % (high, top, share))
+            facts.write("cube-origin %.17g %.17g %.17g\n" % tuple(origin))
     # Psi4's own scratch files are no fixtures.
     for stray in ("geom.xyz", "timer.dat"):
         if os.path.exists(stray):

@@ -257,6 +257,17 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->capture_default_str()
         ->check(CLI::IsMember({"alpha", "beta", "both"}))
         ->type_name("alpha|beta|both");
+    std::string density;
+    app.add_option("--density", density,
+                   "Draw a density of the occupied orbitals instead of an orbital: total, spin (alpha minus beta), "
+                   "alpha or beta (default --threshold 0.002 e/bohr^3, 0.005 for spin)")
+        ->check(CLI::IsMember({"total", "spin", "alpha", "beta"}))
+        ->type_name("KIND");
+    std::string enclose;
+    app.add_option("--enclose", enclose,
+                   "Choose the threshold so that the surface encloses this fraction (0 to 1) of |psi|^2, or of "
+                   "the density's electrons; it is printed")
+        ->type_name("F");
     app.add_flag("--structure", settings.showStructure, "Add the molecule as balls and sticks")
         ->capture_default_str();
     app.add_option("--surface", surface,
@@ -336,6 +347,21 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return usageError("--max-points: '" + maxPoints + "' is not a whole number of at least 1");
     settings.maxLatticePoints = *latticeLimit;
     settings.spin = spin == "beta" ? Spin::Beta : Spin::Alpha;
+    if (!enclose.empty()) {
+        const std::optional<float> fraction = parseUnitFraction(enclose);
+        if (!fraction || !(*fraction > 0.0f && *fraction < 1.0f))
+            return usageError("--enclose: '" + enclose + "' is not a fraction between 0 and 1");
+        if (app.count("--threshold") > 0)
+            return usageError("--enclose chooses the threshold; it takes no --threshold");
+        settings.enclose = *fraction;
+    }
+    if (!density.empty()) {
+        if (app.count("--mo") > 0 || app.count("--spin") > 0)
+            return usageError("--density draws the density of all occupied orbitals; it takes no --mo or --spin");
+        settings.density = *parseDensityKind(density);
+        if (app.count("--threshold") == 0)
+            settings.threshold = defaultDensityThreshold(settings.density);
+    }
     const OutputFormat* const format = outputFormatForFile(output);
     if (!format)
         return usageError("--output: '" + output + "' must end in " + outputEndingsText());
@@ -407,7 +433,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             const std::vector<int>& numbers = document.gaussian->volume->orbitalNumbers;
             chosen = *parseOrbitalList(std::to_string(numbers.empty() ? 1 : numbers.front()));
         }
-        const ResolvedOrbitals resolved = resolveOrbitalList(chosen, lookUp, lastOrbital);
+        const ResolvedOrbitals resolved = settings.density != DensityKind::None
+                                              ? ResolvedOrbitals{{0}, "", false}
+                                              : resolveOrbitalList(chosen, lookUp, lastOrbital);
         if (!resolved.error.empty()) {
             if (resolved.outOfRange)
                 return usageError("--mo: " + resolved.error);
@@ -418,13 +446,17 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             return usageError("--output: '" + output + "' must hold {mo} or {label} to name each of the " +
                               std::to_string(resolved.numbers.size()) + " orbitals");
 
-        const std::optional<int> homo = resolved.numbers.size() > 1 || bothSpins || namesEachOrbital(output) || !sheet.empty() || caption
-                                            ? lookUp(FrontierOrbital::Homo).moNumber
-                                            : std::nullopt;
+        const std::optional<int> homo =
+            settings.density != DensityKind::None ? std::nullopt
+            : resolved.numbers.size() > 1 || bothSpins || namesEachOrbital(output) || !sheet.empty() || caption
+                ? lookUp(FrontierOrbital::Homo).moNumber
+                : std::nullopt;
         for (int number : resolved.numbers) {
             // The file's own word for the orbital (a SOMO) where it has one.
             const std::string fileLabel = homo ? orbitalFacts(document, number, settings.spin).label : std::string();
-            const std::string label = !fileLabel.empty() ? fileLabel : orbitalLabel(number, homo);
+            const std::string label = settings.density != DensityKind::None ? std::string(densityName(settings.density))
+                                      : !fileLabel.empty()                   ? fileLabel
+                                                                             : orbitalLabel(number, homo);
             planned.push_back({number, label, expandOutputName(output, number, lowerCaseLabel(label)), set});
         }
     }
@@ -479,8 +511,12 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         job.outputFormat = format;
         job.inputChosen = true;
         job.outputChosen = true;
-        const SheetPicture picture{orbital.output, orbital.label, orbital.mo,
-                                   orbitalFacts(document, orbital.mo, orbital.spin).energyEv, spinName};
+        const SheetPicture picture =
+            settings.density != DensityKind::None
+                ? SheetPicture{orbital.output, orbital.label, 0, std::nullopt, ""}
+                : SheetPicture{orbital.output, orbital.label, orbital.mo,
+                               orbitalFacts(document, orbital.mo, orbital.spin).energyEv, spinName,
+                               orbitalFacts(document, orbital.mo, orbital.spin).symmetry};
         // A chosen title leads each picture's caption, except on a sheet,
         // whose heading shows it once.
         if (caption)

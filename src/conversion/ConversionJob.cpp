@@ -2,17 +2,20 @@
 
 #include "conversion/WrittenFiles.h"
 
+#include "inputs/DensityLoading.h"
 #include "inputs/InputDocument.h"
 #include "inputs/OrbitalFacts.h"
 #include "inputs/FrontierOrbitals.h"
 #include "outputs/CrLfStreamBuffer.h"
 #include "outputs/OutputFormat.h"
 #include "outputs/ViewFrame.h"
+#include "surface/EnclosedFraction.h"
 #include "surface/GridBounds.h"
 #include "surface/LatticeLimits.h"
 #include "surface/SurfaceBox.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -49,8 +52,9 @@ std::string emptySurfaceWarning(const SurfaceSummary& summary, const ConversionS
 {
     if (summary.triangleCount > 0)
         return {};
-    std::string message = "The surface has no triangle: |psi| never crosses the threshold " +
-                          numberText(settings.threshold) + " on the lattice (the largest |psi| there is " +
+    const std::string field = settings.density != DensityKind::None ? "|rho|" : "|psi|";
+    std::string message = "The surface has no triangle: " + field + " never crosses the threshold " +
+                          numberText(settings.threshold) + " on the lattice (the largest " + field + " there is " +
                           numberText(summary.largestMagnitude) + ").";
     if (settings.outputFormat->emptyMeshRefused)
         message += " POV-Ray will refuse the scene's empty mesh.";
@@ -59,8 +63,17 @@ std::string emptySurfaceWarning(const SurfaceSummary& summary, const ConversionS
 
 OrbitalDescription describeOrbital(const InputDocument& input, const ConversionSettings& settings)
 {
-    const OrbitalFacts facts = orbitalFacts(input, settings.moNumber, settings.spin);
     OrbitalDescription description;
+    if (settings.density != DensityKind::None) {
+        description.inputFile = std::filesystem::path(input.displayName()).filename().string();
+        description.density = densityName(settings.density);
+        description.label = description.density;
+        description.threshold = settings.threshold;
+        description.method = orbitalFacts(input, 1, Spin::Alpha).method;
+        description.title = !input.title().empty() ? input.title() : description.inputFile;
+        return description;
+    }
+    const OrbitalFacts facts = orbitalFacts(input, settings.moNumber, settings.spin);
     description.inputFile = std::filesystem::path(input.displayName()).filename().string();
     description.moNumber = settings.moNumber;
     description.label = facts.label;
@@ -68,6 +81,7 @@ OrbitalDescription describeOrbital(const InputDocument& input, const ConversionS
     description.energyEv = facts.energyEv;
     description.threshold = settings.threshold;
     description.method = facts.method;
+    description.symmetry = facts.symmetry;
     if (input.unrestricted())
         description.spin = settings.spin == Spin::Beta ? "beta" : "alpha";
     description.title = orbitalTitle(input, settings.title);
@@ -134,10 +148,12 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
         settings.outputChosen = false;
         return ConversionOutcome::Failed;
     }
-    if (summary.triangleCount == 0)
-        host.showWarning("The surface has no triangle: |psi| never crosses the threshold " +
-                         numberText(settings.threshold) + " on the lattice (the largest |psi| there is " +
+    if (summary.triangleCount == 0) {
+        const std::string field = settings.density != DensityKind::None ? "|rho|" : "|psi|";
+        host.showWarning("The surface has no triangle: " + field + " never crosses the threshold " +
+                         numberText(settings.threshold) + " on the lattice (the largest " + field + " there is " +
                          numberText(summary.largestMagnitude) + ").");
+    }
     host.setCalculateEnabled(true);
     return ConversionOutcome::Done;
 }
@@ -161,6 +177,37 @@ std::string holdWholeSurface(const OrbitalModel& molecule, const ConversionSetti
            " within the limit of " + std::to_string(settings.maxLatticePoints) +
            " points; " + (values ? "the cube may cut them off" : "lobes may be cut flat") +
            " at its faces. Raise --max-points or lower --scale.";
+}
+
+// The threshold that encloses settings.enclose of |psi|^2 (or of the
+// density), from the values on the conversion's lattice grown until they fall
+// below a level that leaves out a negligible part: the message to print.
+std::string chooseEnclosingThreshold(const OrbitalModel& molecule, ConversionSettings& settings,
+                                     const GridBounds& bounds)
+{
+    // |psi| 1e-3 bohr^-3/2 (|psi|^2 1e-6), rho 1e-4 e/bohr^3: beyond these the
+    // remainder is a fraction of a percent, below the error stated.
+    const double level = molecule.isDensity() ? 1e-4 : 1e-3;
+    const GridBounds sampled = growToHoldLevel(molecule, bounds, level, settings.maxLatticePoints).bounds;
+    const double step = 1.0 / (static_cast<double>(settings.scale) * 0.529177210903);
+    const EnclosingThreshold chosen = enclosingThreshold(molecule, sampled, settings.enclose, step * step * step);
+    const std::string what = molecule.isDensity() ? "of the density" : "of |psi|^2";
+    const auto percent = [](double fraction) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", 100.0 * fraction);
+        return std::string(text);
+    };
+    if (!(chosen.threshold > 0.0))
+        return "--enclose: the lattice holds no value to enclose; the threshold stays " + numberText(settings.threshold) +
+               ".";
+    settings.threshold = static_cast<float>(chosen.threshold);
+    const std::string surfaceLevel = (molecule.isDensity() ? "rho = " : "|psi| = ") + numberText(settings.threshold);
+    if (!settings.picture.caption.empty())
+        settings.picture.caption += "  " + surfaceLevel + " (" + percent(chosen.fraction) + "%)";
+    return "--enclose " + numberText(static_cast<float>(settings.enclose)) + ": threshold " + surfaceLevel + " encloses " +
+           percent(chosen.fraction) + "% " + what + " on the lattice, within " + percent(chosen.error) +
+           " points (the lattice of every second point differs by that much); the lattice holds " +
+           numberText(static_cast<float>(chosen.latticeTotal)) + (molecule.isDensity() ? " electrons." : " of |psi|^2.");
 }
 
 } // namespace
@@ -213,7 +260,9 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
         input = &opened;
     }
     const ParameterChoice parameters{host.parametersFileName(), host.parametersChosen()};
-    auto loaded = loadOrbitalModel(*input, settings.moNumber, settings.spin, parameters, host);
+    auto loaded = settings.density != DensityKind::None
+                      ? loadDensityModel(*input, settings.density, parameters, host)
+                      : loadOrbitalModel(*input, settings.moNumber, settings.spin, parameters, host);
     if (const auto* error = std::get_if<std::string>(&loaded)) {
         host.showError(*error);
         settings.inputChosen = false;
@@ -239,6 +288,8 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
         host.setCalculateEnabled(true);
         return ConversionOutcome::Failed;
     }
+    if (settings.enclose > 0.0)
+        host.showWarning(chooseEnclosingThreshold(molecule, settings, bounds));
     if (const std::string warning = holdWholeSurface(molecule, settings, format, bounds); !warning.empty())
         host.showWarning(warning);
     if (format.writesWholeSurface(settings.surfaceStyle))

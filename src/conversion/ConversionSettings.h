@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inputs/DensityKind.h"
 #include "inputs/Spin.h"
 #include "outputs/OutputFormat.h"
 #include "outputs/OutputSettings.h"
@@ -15,6 +16,10 @@ namespace orbiscribe {
 struct ConversionSettings : OutputSettings {
     std::int32_t moNumber = 1;       // orbital to draw, from 1
     Spin spin = Spin::Alpha;         // the set of a UHF run
+    DensityKind density = DensityKind::None; // a density instead of orbital moNumber
+    // Above 0: the threshold is chosen so that the surface encloses this
+    // fraction of |psi|^2 (of the electrons for a density), EnclosedFraction.h.
+    double enclose = 0.0;
     const OutputFormat* outputFormat = outputFormatNamed("ls"); // a registered format; the window starts with LScript
     // The title the outputs show (a sheet's heading, a page's, a picture's
     // caption); empty: the file's own title line, then its name.

@@ -280,6 +280,22 @@ std::variant<GaussianOrbitals, std::string> FchkParser::read()
         if (auto error = readSet("Beta Orbital Energies", "Beta MO coefficients", "Number of beta electrons", result.beta))
             return *error;
     }
+    // The SCF density matrices, where written: one number per pair of basis functions.
+    const std::size_t pairs = static_cast<std::size_t>(basis) * (static_cast<std::size_t>(basis) + 1) / 2;
+    // Each by name, not through a braced list of addresses (GCC 12 can lose such stores).
+    const auto readDensity = [&](const char* name, std::vector<double>& target) -> std::optional<std::string> {
+        if (const Entry* matrix = find(name)) {
+            if (matrix->values.size() != pairs)
+                return faultAt(*matrix, std::to_string(pairs) + " numbers, one for each pair of the " +
+                                            std::to_string(basis) + " basis functions");
+            target = matrix->values;
+        }
+        return std::nullopt;
+    };
+    if (auto error = readDensity("Total SCF Density", result.totalDensity))
+        return *error;
+    if (auto error = readDensity("Spin SCF Density", result.spinDensity))
+        return *error;
     result.cartesianOrder = CartesianOrder::Gaussian;
     result.cartesianNormalisation = CartesianNormalisation::EachFunction;
     result.primitiveNormsIncluded = false;

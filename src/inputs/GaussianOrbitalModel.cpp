@@ -6,7 +6,7 @@
 namespace orbiscribe {
 
 std::variant<OrbitalModel, std::string> buildGaussianModel(const GaussianOrbitals& file, const std::string& fileName,
-                                                          int moNumber, Spin spin)
+                                                          int moNumber, Spin spin, bool everyShell)
 {
     if (spin == Spin::Beta && !file.unrestricted)
         return "--spin beta: " + fileName + " has no separate spin sets (it is not an unrestricted run)";
@@ -86,7 +86,7 @@ std::variant<OrbitalModel, std::string> buildGaussianModel(const GaussianOrbital
                 for (std::size_t m = 0; m < monomials.size(); ++m)
                     monomials[m] += coefficient * functions[f][m];
             }
-            if (!any)
+            if (!any && !everyShell)
                 continue; // adds nothing to this orbital
             const bool withNorms = !file.primitiveNormsIncluded;
             const double norm =

@@ -14,7 +14,10 @@ namespace orbiscribe {
 // its samples of that orbital, the atoms bringing no terms. The element
 // table holds H, C, N, O first, then the molecule's other elements in order
 // of first appearance. The error names the file and the orbital.
+// With `everyShell`, a shell the orbital leaves out (all its coefficients 0)
+// is kept too, so that the models of all orbitals of a file have the same
+// shells in the same order (a density evaluates them together).
 std::variant<OrbitalModel, std::string> buildGaussianModel(const GaussianOrbitals& file, const std::string& fileName,
-                                                          int moNumber, Spin spin);
+                                                          int moNumber, Spin spin, bool everyShell = false);
 
 } // namespace orbiscribe

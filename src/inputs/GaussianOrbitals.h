@@ -78,6 +78,10 @@ struct GaussianOrbitals {
     OrbitalSet alpha;
     OrbitalSet beta;
     std::optional<Volume> volume;
+    // A formatted checkpoint's SCF density matrices over the basis functions,
+    // the lower triangle row by row, or empty where it has none.
+    std::vector<double> totalDensity;
+    std::vector<double> spinDensity;
 
     const OrbitalSet& set(Spin spin) const { return unrestricted && spin == Spin::Beta ? beta : alpha; }
     // The highest orbital number of the spin set (the cube's largest listed number).

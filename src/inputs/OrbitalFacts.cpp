@@ -135,6 +135,15 @@ OrbitalFacts orbitalFacts(const InputDocument& document, int moNumber, Spin spin
         }
         if (set.homo)
             facts.label = occupiedLabel(moNumber, *set.homo, facts.occupation, !file.unrestricted);
+        if (moNumber >= 1 && moNumber <= static_cast<int>(set.orbitals.size())) {
+            const GaussianOrbitals::Orbital& orbital = set.orbitals[static_cast<std::size_t>(moNumber - 1)];
+            // A set whose orbitals all carry one label (a run without symmetry,
+            // C1: every orbital "A") tells nothing by it.
+            const bool oneLabel = std::all_of(set.orbitals.begin(), set.orbitals.end(),
+                                              [&](const auto& other) { return other.symmetry == orbital.symmetry; });
+            if (!oneLabel)
+                facts.symmetry = orbital.symmetry;
+        }
         return facts;
     }
     if (document.modern) {

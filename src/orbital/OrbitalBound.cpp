@@ -1,5 +1,7 @@
 #include "orbital/OrbitalBound.h"
 
+#include "orbital/DensityModel.h"
+
 #include "orbital/GaussianShells.h"
 #include "orbital/OrbitalModel.h"
 #include "orbital/SampledGrid.h"
@@ -326,6 +328,8 @@ TermBound atomTerms(const OrbitalModel& model, const OrbitalModel::Atom& atom, c
 OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], const double high[3],
                                 std::vector<std::int32_t>& reachingAtoms, std::vector<double>* atomParts)
 {
+    if (model.isDensity())
+        return densityBoxBound(model, low, high, reachingAtoms, atomParts);
     reachingAtoms.clear();
     if (atomParts != nullptr)
         atomParts->clear();

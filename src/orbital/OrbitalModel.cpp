@@ -1,5 +1,6 @@
 #include "orbital/OrbitalModel.h"
 
+#include "orbital/DensityModel.h"
 #include "orbital/GaussianShells.h"
 #include "orbital/SampledGrid.h"
 
@@ -12,6 +13,8 @@ namespace orbiscribe {
 
 void OrbitalModel::setScale(float scale)
 {
+    for (OrbitalModel& part : densityParts)
+        part.setScale(scale);
     gridScale = scale;
     cutoffSquared = static_cast<float>(static_cast<double>(scale) * scale * cutoffSquared);
     for (Atom& atom : atoms) {
@@ -52,6 +55,11 @@ void OrbitalModel::setCutoff(float cutoffAngstrom)
     cutoffSquared = static_cast<float>(static_cast<double>(cutoffGridUnits) * cutoffGridUnits);
     if (!gaussianShells.empty() || sampled)
         updateGaussianReach();
+    // A density reaches as far as the farthest of its orbitals.
+    for (OrbitalModel& part : densityParts) {
+        part.setCutoff(cutoffAngstrom);
+        cutoffSquared = std::max(cutoffSquared, part.cutoffSquared);
+    }
 }
 
 namespace {
@@ -279,6 +287,8 @@ inline void addAtomTerms(const OrbitalModel& model, const OrbitalModel::Atom& at
 
 float OrbitalModel::valueAt(float x, float y, float z) const
 {
+    if (isDensity())
+        return densityValueAt(*this, nullptr, 0, x, y, z);
     float value = sampled ? static_cast<float>(sampledValue(*this, x, y, z)) : 0.0f;
     for (const Atom& atom : atoms)
         addAtomTerms(*this, atom, x, y, z, value);
@@ -288,6 +298,8 @@ float OrbitalModel::valueAt(float x, float y, float z) const
 float OrbitalModel::valueFromAtoms(const std::int32_t* atomIndices, std::size_t count, float x, float y,
                                    float z) const
 {
+    if (isDensity())
+        return densityValueAt(*this, atomIndices, count, x, y, z);
     float value = sampled ? static_cast<float>(sampledValue(*this, x, y, z)) : 0.0f;
     for (std::size_t k = 0; k < count; ++k)
         addAtomTerms(*this, atoms[static_cast<std::size_t>(atomIndices[k])], x, y, z, value);

@@ -118,6 +118,17 @@ public:
     std::shared_ptr<const SampledGrid> sampled;
     float gridScale = 1.0f;
     float cutoffSquared = 12.0f;
+
+    // A density instead of one orbital (DensityModel.h): when `densityParts`
+    // is not empty, valueAt gives sum_k densityWeights[k] psi_k^2 over these
+    // orbitals (e/bohr^3), and the model's own atoms carry no terms.
+    std::vector<OrbitalModel> densityParts;
+    std::vector<double> densityWeights;
+    // Every part is Gaussian with the same atoms and shells in the same order
+    // (built with every shell kept): the shells' radial factors are then
+    // computed once per point for all parts.
+    bool densitySharedShells = false;
+    bool isDensity() const { return !densityParts.empty(); }
 };
 
 } // namespace orbiscribe

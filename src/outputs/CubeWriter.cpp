@@ -83,10 +83,13 @@ void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds
                                  static_cast<long long>(bounds.zHigh) - bounds.zLow + 1};
 
     out << "Orbiscribe: " << describeInOneLine(description) << '\n';
-    out << oneLine("psi in bohr^-3/2 on a lattice of " + std::to_string(scale) +
+    out << oneLine((description.density.empty() ? "psi in bohr^-3/2" : "rho in e/bohr^3") + std::string(" on a lattice of ") +
+                   std::to_string(scale) +
                    " points per Angstrom; lengths in bohr, outer loop x, inner loop z")
         << '\n';
-    out << countText(-static_cast<long long>(molecule.atomCount())) << fixedText(bounds.xLow * step)
+    // A density is one field: a positive atom count and no orbital line.
+    const bool density = !description.density.empty();
+    out << countText((density ? 1 : -1) * static_cast<long long>(molecule.atomCount())) << fixedText(bounds.xLow * step)
         << fixedText(bounds.yLow * step) << fixedText(bounds.zLow * step) << countText(1) << '\n';
     for (int axis = 0; axis < 3; ++axis) {
         out << countText(counts[axis]);
@@ -100,7 +103,8 @@ void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds
         out << countText(number) << fixedText(number) << fixedText(a.x * step) << fixedText(a.y * step)
             << fixedText(a.z * step) << '\n';
     }
-    out << countText(1) << countText(description.moNumber) << '\n';
+    if (!density)
+        out << countText(1) << countText(description.moNumber) << '\n';
 
     // The x planes are computed on every thread and written in order as
     // they come: a plane's values tile by tile over the atoms within the

@@ -166,6 +166,10 @@ tinygltf::Value descriptionExtras(const OrbitalDescription& description)
     extras["threshold"] = tinygltf::Value(static_cast<double>(description.threshold));
     if (!description.method.empty())
         extras["method"] = tinygltf::Value(description.method);
+    if (!description.symmetry.empty())
+        extras["symmetry"] = tinygltf::Value(description.symmetry);
+    if (!description.density.empty())
+        extras["density"] = tinygltf::Value(description.density);
     extras["lengthUnit"] = tinygltf::Value(std::string("angstrom"));
     return tinygltf::Value(std::move(extras));
 }

@@ -258,9 +258,11 @@ void forEachMeshPart(const MeshScene& scene, const std::function<void(const Mesh
 
 std::string describeInOneLine(const OrbitalDescription& description)
 {
-    std::string text = "orbital " + std::to_string(description.moNumber);
-    if (!description.label.empty())
-        text += " (" + description.label + ")";
+    std::string text = description.density.empty() ? "orbital " + std::to_string(description.moNumber) : description.density;
+    if (!description.label.empty() && description.density.empty())
+        text += " (" + description.label + (description.symmetry.empty() ? "" : ", " + description.symmetry) + ")";
+    else if (!description.symmetry.empty() && description.density.empty())
+        text += " (" + description.symmetry + ")";
     text += " of " + description.inputFile;
     if (!description.method.empty())
         text += ", " + description.method;
@@ -271,7 +273,8 @@ std::string describeInOneLine(const OrbitalDescription& description)
     }
     char threshold[32];
     const auto end = std::to_chars(threshold, threshold + sizeof threshold, description.threshold).ptr;
-    text += ", |psi| = " + std::string(threshold, end) + " bohr^-3/2, lengths in Angstrom";
+    text += description.density.empty() ? ", |psi| = " + std::string(threshold, end) + " bohr^-3/2, lengths in Angstrom"
+                                        : ", rho = " + std::string(threshold, end) + " e/bohr^3, lengths in Angstrom";
     // One line whatever the file name holds.
     for (char& c : text) {
         if (c == '\n' || c == '\r' || c == '\0')

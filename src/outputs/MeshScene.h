@@ -25,6 +25,8 @@ struct OrbitalDescription {
     std::string spin;                  // "alpha" or "beta" for a UHF run, else empty
     std::string title;                 // the molecule's title line, or the input file's name
     std::optional<double> occupation;  // electrons in it, when the file gives them or its HOMO count does
+    std::string density;               // "total density", "spin density", ... instead of the orbital, or empty
+    std::string symmetry;              // the orbital's symmetry label as the file prints it, or empty
 };
 
 // One orbital of a run, extracted and held until the run's file is written

@@ -86,10 +86,19 @@ std::vector<SheetCell> sheetGrid(const std::vector<SheetPicture>& ordered, int c
 std::string sheetCaption(const SheetPicture& picture)
 {
     // Without a frontier label (a cube's orbital, a file without a HOMO)
-    // the number alone is named as an orbital's.
-    std::string caption = "MO " + std::to_string(picture.mo);
-    if (!picture.label.empty() && picture.label != std::to_string(picture.mo))
-        caption = picture.label + "  (" + caption + ")";
+    // the number alone is named as an orbital's; a density has no number (0).
+    std::string caption = picture.label;
+    if (picture.mo > 0) {
+        const std::string number = "MO " + std::to_string(picture.mo);
+        const bool labelled = !picture.label.empty() && picture.label != std::to_string(picture.mo);
+        caption = labelled ? picture.label : number;
+        if (!picture.symmetry.empty())
+            caption += "  " + picture.symmetry;
+        if (labelled)
+            caption += "  (" + number + ")";
+    } else if (!picture.symmetry.empty()) {
+        caption += "  " + picture.symmetry;
+    }
     if (picture.energy) {
         char energy[48];
         std::snprintf(energy, sizeof energy, "  %.3f eV", *picture.energy);

@@ -13,6 +13,7 @@ struct SheetPicture {
     int mo = 0;         // absolute orbital number
     std::optional<double> energy; // eV
     std::string spin;   // "alpha" or "beta" for a UHF run, else empty
+    std::string symmetry; // the orbital's symmetry label as the file prints it, or empty
 };
 
 // The order on the sheet: highest energy first, as in an orbital diagram

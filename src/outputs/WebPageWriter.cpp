@@ -80,7 +80,8 @@ std::string lobeJson(const LobeMesh& mesh)
 std::string orbitalCaption(const OrbitalDescription& description)
 {
     const std::string label = description.label.empty() ? std::to_string(description.moNumber) : description.label;
-    return sheetCaption(SheetPicture{"", label, description.moNumber, description.energyEv, description.spin});
+    return sheetCaption(
+        SheetPicture{"", label, description.moNumber, description.energyEv, description.spin, description.symmetry});
 }
 
 // The threshold as the page states it: up to six significant digits.
@@ -377,7 +378,8 @@ void writeWebPage(std::ostream& out, const std::vector<RunOrbital>& orbitals, co
         orbitalsJson += std::string(k == 0 ? "" : ",") + "{\"label\":" + jsonString(d.label) +
                         ",\"number\":" + std::to_string(d.moNumber) +
                         ",\"energy\":" + (d.energyEv && std::isfinite(*d.energyEv) ? number(*d.energyEv) : "null") +
-                        ",\"spin\":" + jsonString(d.spin) + ",\"caption\":" + jsonString(orbitalCaption(d)) +
+                        ",\"spin\":" + jsonString(d.spin) + ",\"symmetry\":" + jsonString(d.symmetry) +
+                        ",\"caption\":" + jsonString(orbitalCaption(d)) +
                         ",\"positive\":" + lobeJson(surface.positive) + ",\"negative\":" + lobeJson(surface.negative) +
                         "}";
     }

@@ -36,6 +36,12 @@ struct OrbitalField {
         region.bound = bound.magnitude;
         region.slope = bound.slope;
         region.jump = bound.jump;
+        // A density has neither quick estimate nor lanes: every sample is exact.
+        if (molecule.isDensity()) {
+            region.packed.usable = false;
+            region.exact.usable = false;
+            return;
+        }
         packAtoms(molecule, region.terms.data(), region.terms.size(), region.packed, region.atomParts.data(),
                   negligible);
         if (lanesAvailable()) {
