@@ -11,6 +11,7 @@
 #include "inputs/FrontierOrbitals.h"
 #include "inputs/OrbitalFacts.h"
 #include "outputs/FramedSceneWriter.h"
+#include "outputs/LobeColours.h"
 #include "outputs/OrbitalSheet.h"
 #include "outputs/PictureRendering.h"
 #include "outputs/ViewFrame.h"
@@ -205,7 +206,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     std::string view = "best";
     std::string size = "1200x900";
     std::string background = "white";
-    std::string colours = "red,blue";
+    std::string colours = defaultLobeColoursText;
     std::string opacity = "1";
     std::string sheet;
     std::string maxPoints = std::to_string(defaultMaxLatticePoints);
@@ -228,7 +229,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->capture_default_str()
         ->type_name("LIST");
     app.add_option("--threshold", threshold, "|psi| of the surface, any number but 0")->capture_default_str()->type_name("REAL");
-    app.add_option("--cutoff", cutoff, "Cutoff radius of each atom in Angstrom, any number but 0")
+    app.add_option("--cutoff", cutoff,
+                   "Cutoff radius of each atom in Angstrom, any number but 0 (default: 3.5 for the classic "
+                   "surface; the smooth one counts each atom as far as it adds 1e-10)")
         ->capture_default_str()->type_name("REAL");
     app.add_option("--accuracy", settings.level, "Bisection steps on each crossing edge, 1 to 100")
         ->capture_default_str()
@@ -309,6 +312,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     };
     readReal("--threshold", threshold, settings.threshold);
     readReal("--cutoff", cutoff, settings.cutoff);
+    settings.cutoffGiven = app.count("--cutoff") > 0;
     readReal("--bond-length", bondLength, settings.bondLength);
     if (!realProblem.empty())
         return usageError(realProblem);
@@ -431,8 +435,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
 
     settings.skipEmptyBlocks = !exhaustive;
-    // A picture without --scale gets a lattice fine enough for its size.
-    if ((format->picture || format->pictureView) && app.count("--scale") == 0)
+    // A picture without --scale gets a lattice fine enough for its size; so
+    // does a mesh for other programs, which show it as closely as a picture.
+    if ((format->picture || format->pictureView || format->lobeColours) && app.count("--scale") == 0)
         settings.scale = 0;
     // The pictures of a batch share one camera: each is extracted first. So
     // is every orbital of a file written for the whole run.

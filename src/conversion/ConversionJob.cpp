@@ -215,7 +215,12 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
     if (settings.scale == 0)
         settings.scale = pictureLatticeScale(molecule, settings.picture, settings.maxLatticePoints);
     molecule.setScale(static_cast<float>(settings.scale));
-    molecule.setCutoff(settings.cutoff);
+    // The classic walk's cutoff is part of its scenes' bytes; a smooth
+    // surface cut where a far atom's reach ends would show a crease there.
+    if (settings.cutoffGiven || settings.surfaceStyle == SurfaceStyle::Classic)
+        molecule.setCutoff(settings.cutoff);
+    else
+        molecule.setCutoffFromReach();
 
     // A far-flung coordinate must not start a walk of hours: refused here,
     // with the atom named. The settings can be changed and tried again.

@@ -354,7 +354,11 @@ void TForm1::LevelEditExit() { rewriteIntegerField(LevelEdit, LevelUpDown); }
 void TForm1::ScaleEditExit() { rewriteIntegerField(ScaleEdit, ScaleUpDown); }
 
 void TForm1::ThreshEditChange() { storeFieldValue(ThreshEdit, settings_.threshold); }
-void TForm1::CutoffEditChange() { storeFieldValue(CutoffEdit, settings_.cutoff); }
+void TForm1::CutoffEditChange()
+{
+    storeFieldValue(CutoffEdit, settings_.cutoff);
+    settings_.cutoffGiven = true; // typed by the user: it governs the smooth outputs too
+}
 void TForm1::BondEditChange() { storeFieldValue(BondEdit, settings_.bondLength); }
 
 void TForm1::ThreshEditExit() { rewriteRealField(ThreshEdit, settings_.threshold); }

@@ -22,8 +22,8 @@ const std::string gtoDir = dataDir + "/gto";
 
 struct LobePixels {
     int width = 0;
-    int reddish = 0;  // the positive lobe's colour
-    int bluish = 0;   // the negative lobe's
+    int positive = 0; // the positive lobe's default gold
+    int negative = 0; // the negative lobe's default purple
 };
 
 LobePixels lobePixelsOf(const std::string& png)
@@ -40,8 +40,8 @@ LobePixels lobePixelsOf(const std::string& png)
             for (int x = 0; x < pixels.width; ++x) {
                 const auto pixel = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
                 const int r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
-                pixels.reddish += r > g + 60 && r > b + 60;
-                pixels.bluish += b > r + 60 && b > g + 60;
+                pixels.positive += r > b + 60 && g > b + 60;
+                pixels.negative += r > g + 60 && b > g + 60;
             }
     }
     cairo_surface_destroy(image);
@@ -57,8 +57,8 @@ TEST_F(GaussianInputRun, APsi4CubeRendersAsAPictureDirectly)
     ASSERT_EQ(t.exitCode, 0) << t.err;
     const LobePixels pixels = lobePixelsOf(picture);
     EXPECT_EQ(pixels.width, 160);
-    EXPECT_GT(pixels.reddish, 200);
-    EXPECT_GT(pixels.bluish, 200);
+    EXPECT_GT(pixels.positive, 200);
+    EXPECT_GT(pixels.negative, 200);
 
     // A cube of one orbital needs no --mo: that orbital is the one to draw.
     const Transcript plain = run({cube, "-o", path("plain.png"), "--size", "160x120", "-q"});
