@@ -345,6 +345,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     settings.positiveColour = *positiveColour;
     settings.negativeColour = *negativeColour;
     settings.opacity = *opacityValue;
+    settings.opacityGiven = app.count("--opacity") > 0;
     settings.surfaceStyle = surface.empty() ? format->defaultSurface
                             : surface == "smooth" ? SurfaceStyle::Smooth : SurfaceStyle::Classic;
     if (!(settings.surfaceStyle == SurfaceStyle::Smooth ? format->smoothSurface : format->classicSurface))
@@ -487,6 +488,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                       [scale](const OrbitalModel& molecule, int atom) { return framedAtomRadius(molecule, atom, scale); });
         for (HeldPicture& held : host.heldPictures) {
             held.settings.picture.camera = camera;
+            if (const std::string warning = keepStructureInView(held.molecule, held.surface, held.settings);
+                !warning.empty())
+                host.showWarning(warning);
             host.startOutput(held.settings.outputFileName);
             const std::string error = renderPicture(held.molecule, held.surface, held.settings, host.showsRenderProgress(),
                                                     [&host] { return host.stopRequested(); });

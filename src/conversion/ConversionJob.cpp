@@ -6,6 +6,7 @@
 #include "inputs/OrbitalFacts.h"
 #include "inputs/FrontierOrbitals.h"
 #include "outputs/CrLfStreamBuffer.h"
+#include "outputs/FramedSceneWriter.h"
 #include "outputs/OutputFormat.h"
 #include "outputs/ViewFrame.h"
 #include "surface/GridBounds.h"
@@ -108,11 +109,16 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
         }
         surface = std::move(held.surface);
     }
+    // This picture's own look: the settings (the window's) keep their opacity.
+    OutputSettings shown = settings;
+    if (format.picture)
+        if (const std::string warning = keepStructureInView(molecule, surface, shown); !warning.empty())
+            host.showWarning(warning);
     const auto stopRequested = [&host] { return host.stopRequested(); };
     const std::string error =
         format.writeRun
             ? format.writeRun(settings.outputFileName, {RunOrbital{&molecule, &surface, description}}, settings)
-            : format.writeWholeSurface(molecule, surface, settings, host.showsRenderProgress(), stopRequested);
+            : format.writeWholeSurface(molecule, surface, shown, host.showsRenderProgress(), stopRequested);
     host.setProgress(0);
     // Stopped while POV-Ray rendered: it is ended and its folder removed.
     if (!error.empty() && settings.outputFormat->picture && host.stopRequested()) {

@@ -18,6 +18,7 @@ struct OutputSettings : SurfaceSettings {
     RgbColour positiveColour = defaultPositiveLobeColour; // the lobes of the mesh formats and pictures
     RgbColour negativeColour = defaultNegativeLobeColour;
     float opacity = 1.0f;                      // 0 to 1; below 1 the lobes are blended
+    bool opacityGiven = false;                 // chosen by the user: kept even where lobes hide the atoms
     PictureSettings picture;                   // .png and the framed scene
 };
 
