@@ -100,5 +100,33 @@ TEST_F(GaussianInputRun, OrbitalFilesConvertToEveryOutput)
     }
 }
 
+// A cube written from a Gaussian input places its atoms where the input
+// does, in bohr: Psi4's Molden file gives them in bohr (its "(AU)" atoms),
+// and the cube prints six decimals. A Bohr radius off by 5e-6 relative (the
+// older 0.52918 Angstrom) moves hydrogen's 1.264160862205 by 7e-6.
+TEST_F(GaussianInputRun, ACubeFromAMoldenFileKeepsItsAtomsInBohr)
+{
+    const std::string cube = path("water.cube");
+    const Transcript t = run({gtoDir + "/psi4/water-tz-pure/water-tz-pure.molden", "--mo", "homo", "-o", cube, "-q"});
+    ASSERT_EQ(t.exitCode, 0) << t.err;
+    std::istringstream in(readFile(cube));
+    std::string line;
+    for (int k = 0; k < 6; ++k)
+        std::getline(in, line);
+    const double expected[3][4] = {{8, 0.459357646359, -0.374247242146, 0.301672750415},
+                                   {1, -0.970597169235, 0.732209653567, 0.218957162485},
+                                   {1, 1.264160862205, -0.194875679112, -1.309530877799}};
+    for (const auto& atom : expected) {
+        ASSERT_TRUE(std::getline(in, line));
+        std::istringstream words(line);
+        double number = 0, charge = 0, x = 0, y = 0, z = 0;
+        words >> number >> charge >> x >> y >> z;
+        EXPECT_EQ(number, atom[0]) << line;
+        EXPECT_NEAR(x, atom[1], 1.5e-6) << line;
+        EXPECT_NEAR(y, atom[2], 1.5e-6) << line;
+        EXPECT_NEAR(z, atom[3], 1.5e-6) << line;
+    }
+}
+
 } // namespace
 } // namespace orbiscribe
