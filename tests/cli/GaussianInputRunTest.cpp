@@ -128,5 +128,33 @@ TEST_F(GaussianInputRun, ACubeFromAMoldenFileKeepsItsAtomsInBohr)
     }
 }
 
+// Psi4's diffuse LUMO of water wraps every atom: asked for the structure, the
+// picture draws the lobes see-through and says so, unless the user chose an
+// opacity. The kept scene shows what POV-Ray was given.
+TEST_F(GaussianInputRun, LobesThatHideTheStructureAreDrawnSeeThrough)
+{
+    const std::string molden = gtoDir + "/psi4/water-tz-pure/water-tz-pure.molden";
+    struct Case {
+        std::vector<std::string> extra;
+        const char* transmit;
+        bool warned;
+    };
+    const Case cases[] = {
+        {{"--structure"}, "transmit 0.5 ", true},
+        {{"--structure", "--opacity", "1"}, "transmit 0 ", false},
+        {{}, "transmit 0 ", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{molden, "--mo", "lumo", "-o", path("lumo.png"), "--size", "160x120",
+                                           "--keep-scene"};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        const Transcript t = run(arguments);
+        ASSERT_EQ(t.exitCode, 0) << t.err;
+        const std::string scene = readFile(path("lumo.pov"));
+        EXPECT_NE(scene.find(c.transmit), std::string::npos) << c.extra.size();
+        EXPECT_EQ(t.err.find("3 of 3 atoms lie behind the lobes") != std::string::npos, c.warned) << t.err;
+    }
+}
+
 } // namespace
 } // namespace orbiscribe
