@@ -357,7 +357,10 @@ void TForm1::ThreshEditChange() { storeFieldValue(ThreshEdit, settings_.threshol
 void TForm1::CutoffEditChange()
 {
     storeFieldValue(CutoffEdit, settings_.cutoff);
-    settings_.cutoffGiven = true; // typed by the user: it governs the smooth outputs too
+    // A cutoff other than the classic one governs the smooth outputs too; the
+    // field also changes when it is rewritten on leaving it, so the value
+    // decides, not the edit.
+    settings_.cutoffGiven = settings_.cutoff != SurfaceSettings{}.cutoff;
 }
 void TForm1::BondEditChange() { storeFieldValue(BondEdit, settings_.bondLength); }
 
