@@ -24,6 +24,7 @@
 #include <chrono>
 #include <ctime>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -66,10 +67,12 @@ constexpr Input benzene{ORBISCRIBE_TEST_DATA "/benzene.mno", 15};
 constexpr Input c60{ORBISCRIBE_BENCH_DATA "/c60.mno", 120};
 constexpr Input water36{ORBISCRIBE_BENCH_DATA "/water36.out", 144};
 
-const OrbitalModel& modelOf(const Input& input, int scale)
+// The classic 3.5 Angstrom cutoff, or (`ownReach`) each atom counted as far
+// as it adds anything, as the smooth outputs have it by default.
+const OrbitalModel& modelOf(const Input& input, int scale, bool ownReach = false)
 {
-    static std::map<std::pair<std::string, int>, std::unique_ptr<OrbitalModel>> models;
-    auto& slot = models[{input.file, scale}];
+    static std::map<std::tuple<std::string, int, bool>, std::unique_ptr<OrbitalModel>> models;
+    auto& slot = models[{input.file, scale, ownReach}];
     if (!slot) {
         QuietWarnings warnings;
         const InputDocument document = openInputDocument(input.file);
@@ -79,7 +82,10 @@ const OrbitalModel& modelOf(const Input& input, int scale)
             throw std::runtime_error(std::string(input.file) + ": " + *error);
         slot = std::make_unique<OrbitalModel>(std::get<OrbitalModel>(std::move(loaded)));
         slot->setScale(static_cast<float>(scale));
-        slot->setCutoff(3.5f);
+        if (ownReach)
+            slot->setCutoffFromReach();
+        else
+            slot->setCutoff(3.5f);
     }
     return *slot;
 }
@@ -149,7 +155,8 @@ void smoothVsClassic(benchmark::State& state, const Input& input)
 {
     const int scale = static_cast<int>(state.range(0));
     const OrbitalModel& model = modelOf(input, scale);
-    Seconds pov1, glb1, pov2, glb2;
+    const OrbitalModel& reaching = modelOf(input, scale, true);
+    Seconds pov1, glb1, pov2, glb2, reach1;
     for (auto _ : state) {
         const auto add = [](Seconds& total, Seconds s) {
             total.wall += s.wall;
@@ -159,12 +166,14 @@ void smoothVsClassic(benchmark::State& state, const Input& input)
         add(glb1, timed([&] { return smoothGlb(model, settingsFor(SurfaceStyle::Smooth, scale, 1)); }));
         add(pov2, timed([&] { return classicPov(model, settingsFor(SurfaceStyle::Classic, scale, 2)); }));
         add(glb2, timed([&] { return smoothGlb(model, settingsFor(SurfaceStyle::Smooth, scale, 2)); }));
+        add(reach1, timed([&] { return smoothGlb(reaching, settingsFor(SurfaceStyle::Smooth, scale, 1)); }));
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["pov cpu s"] = pov1.processor / n;
     state.counters["glb cpu s"] = glb1.processor / n;
     state.counters["glb/pov cpu 1t"] = glb1.processor / pov1.processor;
     state.counters["glb/pov wall 2t"] = glb2.wall / pov2.wall;
+    state.counters["reach/3.5 glb cpu 1t"] = reach1.processor / glb1.processor;
 }
 
 void benzeneSmoothVsClassic(benchmark::State& s) { smoothVsClassic(s, benzene); }

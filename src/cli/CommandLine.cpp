@@ -12,6 +12,7 @@
 #include "inputs/OrbitalFacts.h"
 #include "inputs/ParameterFile.h"
 #include "outputs/FramedSceneWriter.h"
+#include "outputs/LobeColours.h"
 #include "outputs/OrbitalSheet.h"
 #include "outputs/PictureRendering.h"
 #include "outputs/ViewFrame.h"
@@ -216,7 +217,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     std::string view = "best";
     std::string size = "1200x900";
     std::string background = "white";
-    std::string colours = "red,blue";
+    std::string colours = defaultLobeColoursText;
     std::string opacity = "1";
     std::string sheet;
     std::string maxPoints = std::to_string(defaultMaxLatticePoints);
@@ -241,7 +242,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         ->capture_default_str()
         ->type_name("LIST");
     app.add_option("--threshold", threshold, "|psi| of the surface, any number but 0")->capture_default_str()->type_name("REAL");
-    app.add_option("--cutoff", cutoff, "Cutoff radius of each atom in Angstrom, any number but 0")
+    app.add_option("--cutoff", cutoff,
+                   "Cutoff radius of each atom in Angstrom, any number but 0 (default: 3.5 for the classic "
+                   "surface; the smooth one counts each atom as far as it adds 1e-10)")
         ->capture_default_str()->type_name("REAL");
     app.add_option("--accuracy", settings.level, "Bisection steps on each crossing edge, 1 to 100")
         ->capture_default_str()
@@ -336,6 +339,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     };
     readReal("--threshold", threshold, settings.threshold);
     readReal("--cutoff", cutoff, settings.cutoff);
+    settings.cutoffGiven = app.count("--cutoff") > 0;
     readReal("--bond-length", bondLength, settings.bondLength);
     if (!realProblem.empty())
         return usageError(realProblem);
@@ -383,6 +387,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     settings.positiveColour = *positiveColour;
     settings.negativeColour = *negativeColour;
     settings.opacity = *opacityValue;
+    settings.opacityGiven = app.count("--opacity") > 0;
     settings.surfaceStyle = surface.empty() ? format->defaultSurface
                             : surface == "smooth" ? SurfaceStyle::Smooth : SurfaceStyle::Classic;
     if (!(settings.surfaceStyle == SurfaceStyle::Smooth ? format->smoothSurface : format->classicSurface))
@@ -495,8 +500,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
 
     settings.skipEmptyBlocks = !exhaustive;
-    // A picture without --scale gets a lattice fine enough for its size.
-    if ((format->picture || format->pictureView) && app.count("--scale") == 0)
+    // A picture without --scale gets a lattice fine enough for its size; so
+    // does a mesh for other programs, which show it as closely as a picture.
+    if ((format->picture || format->pictureView || format->lobeColours) && app.count("--scale") == 0)
         settings.scale = 0;
     // The pictures of a batch share one camera: each is extracted first. So
     // is every orbital of a file written for the whole run.
@@ -552,6 +558,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                       [scale](const OrbitalModel& molecule, int atom) { return framedAtomRadius(molecule, atom, scale); });
         for (HeldPicture& held : host.heldPictures) {
             held.settings.picture.camera = camera;
+            if (const std::string warning = keepStructureInView(held.molecule, held.surface, held.settings);
+                !warning.empty())
+                host.showWarning(warning);
             host.startOutput(held.settings.outputFileName);
             const std::string error = renderPicture(held.molecule, held.surface, held.settings, host.showsRenderProgress(),
                                                     [&host] { return host.stopRequested(); });

@@ -7,6 +7,7 @@
 #include "inputs/OrbitalFacts.h"
 #include "inputs/FrontierOrbitals.h"
 #include "outputs/CrLfStreamBuffer.h"
+#include "outputs/FramedSceneWriter.h"
 #include "outputs/OutputFormat.h"
 #include "outputs/ViewFrame.h"
 #include "surface/EnclosedFraction.h"
@@ -132,11 +133,16 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
         }
         surface = std::move(held.surface);
     }
+    // This picture's own look: the settings (the window's) keep their opacity.
+    OutputSettings shown = settings;
+    if (format.picture)
+        if (const std::string warning = keepStructureInView(molecule, surface, shown); !warning.empty())
+            host.showWarning(warning);
     const auto stopRequested = [&host] { return host.stopRequested(); };
     const std::string error =
         format.writeRun
             ? format.writeRun(settings.outputFileName, {RunOrbital{&molecule, &surface, description}}, settings)
-            : format.writeWholeSurface(molecule, surface, settings, host.showsRenderProgress(), stopRequested);
+            : format.writeWholeSurface(molecule, surface, shown, host.showsRenderProgress(), stopRequested);
     host.setProgress(0);
     // Stopped while POV-Ray rendered: it is ended and its folder removed.
     if (!error.empty() && settings.outputFormat->picture && host.stopRequested()) {
@@ -274,7 +280,12 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
     if (settings.scale == 0)
         settings.scale = pictureLatticeScale(molecule, settings.picture, settings.maxLatticePoints);
     molecule.setScale(static_cast<float>(settings.scale));
-    molecule.setCutoff(settings.cutoff);
+    // The classic walk's cutoff is part of its scenes' bytes; a smooth
+    // surface cut where a far atom's reach ends would show a crease there.
+    if (settings.cutoffGiven || settings.surfaceStyle == SurfaceStyle::Classic)
+        molecule.setCutoff(settings.cutoff);
+    else
+        molecule.setCutoffFromReach();
 
     // A far-flung coordinate must not start a walk of hours: refused here,
     // with the atom named. The settings can be changed and tried again.

@@ -354,7 +354,14 @@ void TForm1::LevelEditExit() { rewriteIntegerField(LevelEdit, LevelUpDown); }
 void TForm1::ScaleEditExit() { rewriteIntegerField(ScaleEdit, ScaleUpDown); }
 
 void TForm1::ThreshEditChange() { storeFieldValue(ThreshEdit, settings_.threshold); }
-void TForm1::CutoffEditChange() { storeFieldValue(CutoffEdit, settings_.cutoff); }
+void TForm1::CutoffEditChange()
+{
+    storeFieldValue(CutoffEdit, settings_.cutoff);
+    // A cutoff other than the classic one governs the smooth outputs too; the
+    // field also changes when it is rewritten on leaving it, so the value
+    // decides, not the edit.
+    settings_.cutoffGiven = settings_.cutoff != SurfaceSettings{}.cutoff;
+}
 void TForm1::BondEditChange() { storeFieldValue(BondEdit, settings_.bondLength); }
 
 void TForm1::ThreshEditExit() { rewriteRealField(ThreshEdit, settings_.threshold); }

@@ -150,6 +150,108 @@ void OrbitalModel::updateGaussianReach()
         cutoffSquared = 0.0f;
 }
 
+namespace {
+
+// One term of a Slater atom's envelope: coefficient r^power exp(-zeta r).
+struct SlaterTerm {
+    double coefficient;
+    int power;
+    double zeta;
+};
+
+double slaterEnvelope(const std::vector<SlaterTerm>& terms, double r)
+{
+    double sum = 0.0;
+    for (const SlaterTerm& term : terms)
+        sum += term.coefficient * std::pow(r, term.power) * std::exp(-term.zeta * r);
+    return sum;
+}
+
+} // namespace
+
+// The atom's terms are each at most |coefficient| |norm| r^(n-1) exp(-zeta r):
+// an s function's angular factor is 1, a p function's |dx| <= r, a d
+// function's five harmonics each at most r^2 in magnitude; the classic 2s
+// carries one r and the 2p one r through dx. Each term falls for r above
+// power / zeta, so beyond the largest of those points the envelope falls and
+// the first r found where it is below the precision is a reach.
+double OrbitalModel::slaterReach(const Atom& atom) const
+{
+    std::vector<SlaterTerm> terms;
+    switch (atom.kind) {
+    case AtomKind::Gaussian:
+        return 0.0;
+    case AtomKind::ClassicS:
+        terms.push_back({std::fabs(static_cast<double>(atom.coefS) * atom.normS), 0, atom.zetaS});
+        break;
+    case AtomKind::ClassicSP:
+        terms.push_back({std::fabs(static_cast<double>(atom.coefS) * atom.normS), 1, atom.zetaS});
+        terms.push_back({std::fabs(static_cast<double>(atom.normP)) *
+                             (std::fabs(atom.coefPx) + std::fabs(atom.coefPy) + std::fabs(atom.coefPz)),
+                         1, atom.zetaP});
+        break;
+    case AtomKind::General:
+        for (std::uint32_t k = 0; k < atom.shellCount; ++k) {
+            if (std::size_t{atom.firstShell} + k >= shells.size())
+                return std::numeric_limits<double>::infinity();
+            const Shell& shell = shells[atom.firstShell + k];
+            const int functions = shell.angularMomentum == 0 ? 1 : shell.angularMomentum == 1 ? 3 : 5;
+            if (std::size_t{shell.firstCoefficient} + static_cast<std::size_t>(functions) > coefficients.size() ||
+                shell.principalQuantumNumber < 1)
+                return std::numeric_limits<double>::infinity();
+            double sum = 0.0;
+            for (int m = 0; m < functions; ++m)
+                sum += std::fabs(coefficients[shell.firstCoefficient + static_cast<std::uint32_t>(m)]);
+            terms.push_back({sum * std::fabs(shell.norm), shell.principalQuantumNumber - 1, shell.zeta});
+        }
+        break;
+    }
+    double peak = 0.0;
+    double highest = 0.0;
+    for (const SlaterTerm& term : terms) {
+        if (!std::isfinite(term.coefficient) || !(term.zeta > 0.0) || !std::isfinite(term.zeta))
+            return std::numeric_limits<double>::infinity();
+        const double top = term.power / term.zeta;
+        peak = std::max(peak, top);
+        highest += term.coefficient * std::pow(top, term.power) * std::exp(-static_cast<double>(term.power));
+    }
+    // Nowhere above the precision: never counts.
+    if (!(highest >= shellPrecision))
+        return 0.0;
+    double low = peak;
+    double high = std::max(2.0 * peak, 1e-6);
+    int doublings = 0;
+    while (slaterEnvelope(terms, high) >= shellPrecision && doublings < 200) {
+        low = high;
+        high *= 2.0;
+        ++doublings;
+    }
+    for (int step = 0; step < 60; ++step) {
+        const double middle = 0.5 * (low + high);
+        if (slaterEnvelope(terms, middle) >= shellPrecision)
+            low = middle;
+        else
+            high = middle;
+    }
+    return high;
+}
+
+void OrbitalModel::setCutoffFromReach()
+{
+    if (!gaussianShells.empty() || sampled) {
+        updateGaussianReach();
+        return;
+    }
+    double largest = 0.0;
+    for (const Atom& atom : atoms)
+        largest = std::max(largest, slaterReach(atom));
+    // As for the Gaussian shells: a float cutoff a little beyond every reach.
+    const double cut = largest * largest * (1.0 + 1e-5) + 1e-30;
+    cutoffSquared = cut < static_cast<double>(std::numeric_limits<float>::max())
+                        ? static_cast<float>(cut)
+                        : std::numeric_limits<float>::infinity();
+}
+
 // The rounding points are fixed so that every platform writes the same
 // scene: differences and the squared distance are rounded to float, each
 // term is formed in double and added to the running float sum in double,

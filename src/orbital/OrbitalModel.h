@@ -30,6 +30,11 @@ namespace orbiscribe {
 //   it adds less than `shellPrecision` (bohr^-3/2) anywhere. The cutoff in
 //   Angstrom is the Slater model's; a model with Gaussian atoms takes the
 //   largest reach of its shells as its cutoff instead.
+// A Slater atom has a reach too (slaterReach): the distance beyond which it
+// adds less than `shellPrecision` anywhere, from its exponents, principal
+// quantum numbers and coefficients. setCutoffFromReach makes the largest of
+// them the model's cutoff, so that no atom is cut off where it still counts;
+// the classic walk keeps the cutoff it is given (its scenes' bytes depend on it).
 // A model may also hold sampled values (a cube file's, SampledGrid.h): they
 // are added wherever the point lies within the sampled volume.
 class SampledGrid;
@@ -95,6 +100,15 @@ public:
     // The reach of every Gaussian shell and the model's cutoff from it, for
     // the current scale and `shellPrecision`; setCutoff calls it.
     void updateGaussianReach();
+    // The cutoff from the atoms' own reach: for Gaussian atoms (and sampled
+    // values) as updateGaussianReach sets it, else the largest slaterReach,
+    // for the current scale. Instead of setCutoff.
+    void setCutoffFromReach();
+    // The distance in the model's current length unit beyond which the
+    // Slater atom adds less than `shellPrecision` anywhere; infinity for
+    // numbers it cannot bound, 0 for a Gaussian atom or one that adds
+    // nothing that counts.
+    double slaterReach(const Atom& atom) const;
 
     // The orbital's value in bohr^-3/2 at a point in grid units. Allocates nothing.
     float valueAt(float x, float y, float z) const;
@@ -113,7 +127,7 @@ public:
     std::vector<GaussianShell> gaussianShells;
     std::vector<GaussianPrimitive> gaussianPrimitives;
     std::vector<double> gaussianCoefficients;
-    // Largest value a Gaussian shell may leave out beyond its reach, bohr^-3/2.
+    // Largest value a Gaussian shell or a Slater atom may leave out beyond its reach, bohr^-3/2.
     double shellPrecision = 1e-10;
     std::shared_ptr<const SampledGrid> sampled;
     float gridScale = 1.0f;

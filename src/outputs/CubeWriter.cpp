@@ -1,6 +1,7 @@
 #include "outputs/CubeWriter.h"
 
 #include "orbital/AtomicNumbers.h"
+#include "orbital/GaussianShells.h"
 #include "orbital/OrbitalModel.h"
 #include "orbital/SlaterNormalisation.h"
 #include "surface/OrbitalField.h"
@@ -76,8 +77,12 @@ std::string cubeValueText(float value)
 void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds& bounds, std::int32_t scale,
                const OrbitalDescription& description, const ProgressCallback& progress, std::int32_t threads)
 {
-    // One grid unit in bohr.
-    const double step = 1.0 / (static_cast<double>(scale) * static_cast<double>(bohrRadiusAngstrom));
+    // One grid unit in bohr. Gaussian inputs are placed with CODATA 2018's
+    // Bohr radius, which their lengths must return to; the Slater functions
+    // are normalised with the program's own 0.52918, and their cubes keep it.
+    const bool gaussian = !molecule.gaussianShells.empty() || molecule.sampled;
+    const double bohr = gaussian ? gaussianBohrAngstrom : static_cast<double>(bohrRadiusAngstrom);
+    const double step = 1.0 / (static_cast<double>(scale) * bohr);
     const long long counts[3] = {static_cast<long long>(bounds.xHigh) - bounds.xLow + 1,
                                  static_cast<long long>(bounds.yHigh) - bounds.yLow + 1,
                                  static_cast<long long>(bounds.zHigh) - bounds.zLow + 1};

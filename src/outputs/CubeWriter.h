@@ -20,7 +20,8 @@ class OrbitalModel;
 // one line per atom (atomic number, its charge as a real, position); "1 N"
 // for the one orbital N; then the values, x outermost and z innermost, six
 // to a line and every z row starting a new line, "%13.5E" in the C locale.
-// Lengths are bohr (the program's Bohr radius of 0.52918 Angstrom).
+// Lengths are bohr: 0.529177210903 Angstrom (CODATA 2018) for Gaussian
+// inputs and sampled volumes, the Slater model's 0.52918 for the others.
 //
 // The values of each x plane are computed on `threads` threads (0: one per
 // core), from the atoms within the cutoff of each tile of the plane, and

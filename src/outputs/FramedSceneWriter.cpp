@@ -3,12 +3,14 @@
 #include "orbital/OrbitalModel.h"
 #include "outputs/ElementColours.h"
 #include "outputs/ElementRadii.h"
+#include "outputs/HiddenAtoms.h"
 #include "surface/BallAndStick.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <sstream>
 #include <string>
 
 namespace orbiscribe {
@@ -69,6 +71,23 @@ ViewFrame frameOwnView(const OrbitalModel& molecule, const OrbitalSurface& surfa
     const double scale = settings.scale;
     return frameView({FramedContent{&molecule, &surface}}, settings.picture, settings.showStructure,
                      [scale](const OrbitalModel& m, int atom) { return framedAtomRadius(m, atom, scale); });
+}
+
+std::string keepStructureInView(const OrbitalModel& molecule, const OrbitalSurface& surface, OutputSettings& settings)
+{
+    if (!settings.showStructure || settings.opacityGiven || settings.opacity <= seeThroughOpacity ||
+        molecule.atomCount() == 0)
+        return {};
+    const ViewFrame frame = settings.picture.camera ? *settings.picture.camera : frameOwnView(molecule, surface, settings);
+    const Vector3 eye = along(frame, 0.0, 0.0, frame.distance);
+    const std::size_t hidden = hiddenAtoms(molecule, surface, eye).size();
+    if (2 * hidden <= static_cast<std::size_t>(molecule.atomCount()))
+        return {};
+    settings.opacity = seeThroughOpacity;
+    std::ostringstream text;
+    text << hidden << " of " << molecule.atomCount() << " atoms lie behind the lobes: the lobes are drawn at opacity "
+         << seeThroughOpacity << " so that the structure shows (--opacity 1 keeps them opaque).";
+    return text.str();
 }
 
 void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const OrbitalSurface& surface,

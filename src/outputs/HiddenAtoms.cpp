@@ -1,5 +1,8 @@
 #include "outputs/HiddenAtoms.h"
 
+#include "orbital/OrbitalModel.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace orbiscribe {
@@ -39,25 +42,52 @@ bool crosses(const Vector& from, const Vector& segment, const Vector& a, const V
     return t > 1e-9 && t < 1.0 - 1e-9;
 }
 
+bool behindALobe(const OrbitalSurface& surface, const Vector& centre, const Vector& eye)
+{
+    const Vector segment = minus(centre, eye);
+    Vector low{};
+    Vector high{};
+    for (int k = 0; k < 3; ++k) {
+        low[k] = std::min(eye[k], centre[k]);
+        high[k] = std::max(eye[k], centre[k]);
+    }
+    for (const LobeMesh* lobe : {&surface.positive, &surface.negative}) {
+        for (const auto& triangle : lobe->triangles) {
+            if (triangle[0] >= lobe->vertices.size() || triangle[1] >= lobe->vertices.size() ||
+                triangle[2] >= lobe->vertices.size())
+                continue;
+            const Vector a = pointOf(lobe->vertices[triangle[0]]);
+            const Vector b = pointOf(lobe->vertices[triangle[1]]);
+            const Vector c = pointOf(lobe->vertices[triangle[2]]);
+            bool apart = false;
+            for (int k = 0; k < 3 && !apart; ++k)
+                apart = std::max({a[k], b[k], c[k]}) < low[k] || std::min({a[k], b[k], c[k]}) > high[k];
+            if (!apart && crosses(eye, segment, a, b, c))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<bool> atomsHiddenByLobes(const OrbitalSurface& surface, const std::vector<std::array<double, 3>>& centres,
                                      const std::array<double, 3>& eye)
 {
     std::vector<bool> hidden(centres.size(), false);
-    for (std::size_t atom = 0; atom < centres.size(); ++atom) {
-        const Vector segment = minus(centres[atom], eye);
-        for (const LobeMesh* lobe : {&surface.positive, &surface.negative}) {
-            for (const auto& triangle : lobe->triangles) {
-                if (crosses(eye, segment, pointOf(lobe->vertices[triangle[0]]), pointOf(lobe->vertices[triangle[1]]),
-                            pointOf(lobe->vertices[triangle[2]]))) {
-                    hidden[atom] = true;
-                    break;
-                }
-            }
-            if (hidden[atom])
-                break;
-        }
+    for (std::size_t atom = 0; atom < centres.size(); ++atom)
+        hidden[atom] = behindALobe(surface, centres[atom], eye);
+    return hidden;
+}
+
+std::vector<int> hiddenAtoms(const OrbitalModel& molecule, const OrbitalSurface& surface,
+                             const std::array<double, 3>& eye)
+{
+    std::vector<int> hidden;
+    for (int atom = 0; atom < molecule.atomCount(); ++atom) {
+        const OrbitalModel::Atom& at = molecule.atoms[static_cast<std::size_t>(atom)];
+        if (behindALobe(surface, Vector{at.x, at.y, at.z}, eye))
+            hidden.push_back(atom);
     }
     return hidden;
 }

@@ -1,5 +1,7 @@
 #include "outputs/ObjWriter.h"
 
+#include "outputs/ElementColours.h"
+
 #include <charconv>
 #include <filesystem>
 #include <set>
@@ -75,7 +77,10 @@ void writeMtl(std::ostream& out, const MeshScene& scene)
             return;
         out << "newmtl " << part.material << '\n';
         putTriple(out, "Ka", 0.0f, 0.0f, 0.0f);
-        putTriple(out, "Kd", part.colour.red, part.colour.green, part.colour.blue);
+        // Kd is linear light to its readers (Blender among them), as glTF's
+        // colour factors are; the colours given are sRGB.
+        const RgbColour linear = linearFromSrgb(part.colour);
+        putTriple(out, "Kd", linear.red, linear.green, linear.blue);
         putTriple(out, "Ks", 0.25f, 0.25f, 0.25f);
         out << "Ns 32\n";
         out << "d ";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outputs/LobeColours.h"
 #include "outputs/PictureSettings.h"
 #include "outputs/RgbColour.h"
 #include "surface/SurfaceSettings.h"
@@ -14,9 +15,10 @@ namespace orbiscribe {
 struct OutputSettings : SurfaceSettings {
     std::string outputFileName;
     bool showStructure = false;
-    RgbColour positiveColour{1.0f, 0.0f, 0.0f}; // the lobes of the mesh formats
-    RgbColour negativeColour{0.0f, 0.0f, 1.0f};
+    RgbColour positiveColour = defaultPositiveLobeColour; // the lobes of the mesh formats and pictures
+    RgbColour negativeColour = defaultNegativeLobeColour;
     float opacity = 1.0f;                      // 0 to 1; below 1 the lobes are blended
+    bool opacityGiven = false;                 // chosen by the user: kept even where lobes hide the atoms
     PictureSettings picture;                   // .png and the framed scene
 };
 

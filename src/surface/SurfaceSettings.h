@@ -19,6 +19,10 @@ enum class SurfaceStyle : std::int32_t { Classic, Smooth };
 struct SurfaceSettings {
     float threshold = 0.05f;         // |psi| of the surface, bohr^-3/2
     float cutoff = 3.5f;             // Angstrom
+    // Whether the user gave the cutoff. One given governs every output; else
+    // only the classic walk takes it, and the smooth outputs leave an atom
+    // out only where it adds nothing that counts (OrbitalModel::setCutoffFromReach).
+    bool cutoffGiven = false;
     float bondLength = 1.6f;         // Angstrom
     std::int32_t scale = 4;          // grid units per Angstrom, 1 to 100
     std::int32_t level = 3;          // bisection steps per crossing edge, 1 to 100

@@ -57,7 +57,8 @@ loadScaledOrbital(const InputDocument& document, const ParameterChoice& paramete
     }
     auto molecule = std::make_shared<OrbitalModel>(std::move(std::get<OrbitalModel>(model)));
     molecule->setScale(static_cast<float>(request.scale));
-    molecule->setCutoff(request.cutoff);
+    // The smooth surface: each atom counted as far as it adds anything.
+    molecule->setCutoffFromReach();
     const std::vector<LatticeAtom> atoms = latticeAtoms(*molecule);
     std::string problem = checkGridCoordinates(atoms, request.scale);
     if (problem.empty())

@@ -2,6 +2,7 @@
 
 #include "inputs/InputDocument.h"
 #include "outputs/PictureSettings.h"
+#include "outputs/LobeColours.h"
 #include "outputs/RgbColour.h"
 #include "viewer/OrbitalTable.h"
 #include "viewer/SurfaceService.h"
@@ -15,8 +16,8 @@ namespace orbiscribe {
 
 // How the view draws the orbital, and so how its pictures and files do.
 struct ViewLook {
-    RgbColour positive{1.0f, 0.0f, 0.0f};
-    RgbColour negative{0.0f, 0.0f, 1.0f};
+    RgbColour positive = defaultPositiveLobeColour;
+    RgbColour negative = defaultNegativeLobeColour;
     float opacity = 1.0f;
     bool structure = true;
 };

@@ -22,8 +22,8 @@ const std::string gtoDir = dataDir + "/gto";
 
 struct LobePixels {
     int width = 0;
-    int reddish = 0;  // the positive lobe's colour
-    int bluish = 0;   // the negative lobe's
+    int positive = 0; // the positive lobe's default gold
+    int negative = 0; // the negative lobe's default purple
 };
 
 LobePixels lobePixelsOf(const std::string& png)
@@ -40,8 +40,8 @@ LobePixels lobePixelsOf(const std::string& png)
             for (int x = 0; x < pixels.width; ++x) {
                 const auto pixel = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
                 const int r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
-                pixels.reddish += r > g + 60 && r > b + 60;
-                pixels.bluish += b > r + 60 && b > g + 60;
+                pixels.positive += r > b + 60 && g > b + 60;
+                pixels.negative += r > g + 60 && b > g + 60;
             }
     }
     cairo_surface_destroy(image);
@@ -57,8 +57,8 @@ TEST_F(GaussianInputRun, APsi4CubeRendersAsAPictureDirectly)
     ASSERT_EQ(t.exitCode, 0) << t.err;
     const LobePixels pixels = lobePixelsOf(picture);
     EXPECT_EQ(pixels.width, 160);
-    EXPECT_GT(pixels.reddish, 200);
-    EXPECT_GT(pixels.bluish, 200);
+    EXPECT_GT(pixels.positive, 200);
+    EXPECT_GT(pixels.negative, 200);
 
     // A cube of one orbital needs no --mo: that orbital is the one to draw.
     const Transcript plain = run({cube, "-o", path("plain.png"), "--size", "160x120", "-q"});
@@ -97,6 +97,62 @@ TEST_F(GaussianInputRun, OrbitalFilesConvertToEveryOutput)
         const std::string command = "cd '" + dir.string() + "' && povray +I" + scene +
                                     " +Oscene.png +W32 +H24 -D -V +FN >povray.log 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << scene << ": " << readFile(dir / "povray.log");
+    }
+}
+
+// A cube written from a Gaussian input places its atoms where the input
+// does, in bohr: Psi4's Molden file gives them in bohr (its "(AU)" atoms),
+// and the cube prints six decimals. A Bohr radius off by 5e-6 relative (the
+// older 0.52918 Angstrom) moves hydrogen's 1.264160862205 by 7e-6.
+TEST_F(GaussianInputRun, ACubeFromAMoldenFileKeepsItsAtomsInBohr)
+{
+    const std::string cube = path("water.cube");
+    const Transcript t = run({gtoDir + "/psi4/water-tz-pure/water-tz-pure.molden", "--mo", "homo", "-o", cube, "-q"});
+    ASSERT_EQ(t.exitCode, 0) << t.err;
+    std::istringstream in(readFile(cube));
+    std::string line;
+    for (int k = 0; k < 6; ++k)
+        std::getline(in, line);
+    const double expected[3][4] = {{8, 0.459357646359, -0.374247242146, 0.301672750415},
+                                   {1, -0.970597169235, 0.732209653567, 0.218957162485},
+                                   {1, 1.264160862205, -0.194875679112, -1.309530877799}};
+    for (const auto& atom : expected) {
+        ASSERT_TRUE(std::getline(in, line));
+        std::istringstream words(line);
+        double number = 0, charge = 0, x = 0, y = 0, z = 0;
+        words >> number >> charge >> x >> y >> z;
+        EXPECT_EQ(number, atom[0]) << line;
+        EXPECT_NEAR(x, atom[1], 1.5e-6) << line;
+        EXPECT_NEAR(y, atom[2], 1.5e-6) << line;
+        EXPECT_NEAR(z, atom[3], 1.5e-6) << line;
+    }
+}
+
+// Psi4's diffuse LUMO of water wraps every atom: asked for the structure, the
+// picture draws the lobes see-through and says so, unless the user chose an
+// opacity. The kept scene shows what POV-Ray was given.
+TEST_F(GaussianInputRun, LobesThatHideTheStructureAreDrawnSeeThrough)
+{
+    const std::string molden = gtoDir + "/psi4/water-tz-pure/water-tz-pure.molden";
+    struct Case {
+        std::vector<std::string> extra;
+        const char* transmit;
+        bool warned;
+    };
+    const Case cases[] = {
+        {{"--structure"}, "transmit 0.5 ", true},
+        {{"--structure", "--opacity", "1"}, "transmit 0 ", false},
+        {{}, "transmit 0 ", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{molden, "--mo", "lumo", "-o", path("lumo.png"), "--size", "160x120",
+                                           "--keep-scene"};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        const Transcript t = run(arguments);
+        ASSERT_EQ(t.exitCode, 0) << t.err;
+        const std::string scene = readFile(path("lumo.pov"));
+        EXPECT_NE(scene.find(c.transmit), std::string::npos) << c.extra.size();
+        EXPECT_EQ(t.err.find("3 of 3 atoms lie behind the lobes") != std::string::npos, c.warned) << t.err;
     }
 }
 

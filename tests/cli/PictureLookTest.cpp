@@ -140,7 +140,8 @@ TEST_F(PictureLook, FlatLitLobesHaveNoDarkPatch)
 {
     for (const bool structure : {false, true}) {
         const std::string picture = path("benzene.png");
-        std::vector<std::string> arguments{dataDir + "/benzene.mno", "-o", picture, "--mo", "homo", "--size", "320x240", "-q"};
+        std::vector<std::string> arguments{dataDir + "/benzene.mno", "-o", picture, "--mo", "homo", "--size", "320x240",
+                                           "--colors", "red,blue", "-q"};
         if (structure)
             arguments.push_back("--structure");
         const auto [code, err] = run(arguments);

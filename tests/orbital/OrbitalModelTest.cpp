@@ -167,5 +167,56 @@ TEST(OrbitalModel, NothingBeyondTheCutoff)
     EXPECT_EQ(model.valueAt(2.0f, 0, 0), 0.0f);
 }
 
+// An atom's reach: beyond it the atom adds less than the precision anywhere,
+// and for s and p functions (whose envelope is met along their axis) not much
+// closer in. The 1s reach by hand: sqrt(zeta^3 / pi) exp(-zeta r) = 1e-10 at
+// r = ln(sqrt(zeta^3 / pi) / 1e-10) / zeta bohr.
+TEST(OrbitalModel, SlaterReachEndsWhereTheAtomAddsNothingThatCounts)
+{
+    const double a0 = bohrRadiusAngstrom;
+    EXPECT_NEAR(oneFunction(1, 0, 1.0, 0).slaterReach(oneFunction(1, 0, 1.0, 0).atoms[0]),
+                std::log(std::sqrt(1.0 / pi) / 1e-10) * a0, 1e-3);
+    EXPECT_NEAR(oneFunction(1, 0, 2.0, 0).slaterReach(oneFunction(1, 0, 2.0, 0).atoms[0]),
+                std::log(std::sqrt(8.0 / pi) / 1e-10) / 2.0 * a0, 1e-3);
+    struct Case {
+        int n, l;
+        double zeta;
+        int function;
+        float direction[3]; // where the function is largest
+        bool tight;         // the envelope is met there
+    };
+    const Case cases[] = {
+        {2, 0, 1.6, 0, {1, 0, 0}, true},  {2, 1, 1.6, 0, {1, 0, 0}, true},  {3, 1, 1.3, 2, {0, 0, 1}, true},
+        {3, 0, 1.3, 0, {0, 1, 0}, true},  {3, 2, 1.5, 4, {0.7071f, 0.7071f, 0}, false},
+        {4, 1, 1.1, 1, {0, 1, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "n " << c.n << " l " << c.l << " zeta " << c.zeta);
+        const OrbitalModel model = oneFunction(c.n, c.l, c.zeta, c.function);
+        const double reach = model.slaterReach(model.atoms[0]);
+        ASSERT_TRUE(std::isfinite(reach));
+        const auto at = [&](double r) {
+            return std::fabs(model.valueAt(static_cast<float>(r * c.direction[0]), static_cast<float>(r * c.direction[1]),
+                                           static_cast<float>(r * c.direction[2])));
+        };
+        for (double beyond : {1.0, 1.01, 1.5, 2.0})
+            EXPECT_LT(at(reach * beyond), 1e-10 * (1 + 1e-5)); // the float point and value rounded
+        if (c.tight)
+            EXPECT_GT(at(reach * 0.98), 1e-10);
+    }
+    // The model's cutoff from its atoms' reaches, scaled with the lattice.
+    OrbitalModel scaled = oneFunction(2, 1, 1.6, 0);
+    const double reach = scaled.slaterReach(scaled.atoms[0]);
+    scaled.setCutoffFromReach();
+    EXPECT_NEAR(std::sqrt(scaled.cutoffSquared), reach, 1e-4 * reach);
+    EXPECT_GT(std::sqrt(scaled.cutoffSquared), reach);
+    // A damaged shell (no exponent) cannot be bounded: every atom counts everywhere.
+    OrbitalModel damaged = oneFunction(1, 0, 1.0, 0);
+    damaged.shells[0].zeta = 0.0f;
+    EXPECT_TRUE(std::isinf(damaged.slaterReach(damaged.atoms[0])));
+    damaged.setCutoffFromReach();
+    EXPECT_TRUE(std::isinf(damaged.cutoffSquared));
+}
+
 } // namespace
 } // namespace orbiscribe

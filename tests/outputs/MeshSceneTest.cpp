@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace orbiscribe {
 namespace {
@@ -66,6 +70,42 @@ TEST(MeshSceneTest, MaterialLibraryBesideTheObj)
     EXPECT_EQ(companionMaterialPath("out/water.obj"), "out/water.mtl");
     EXPECT_EQ(companionMaterialPath("WATER.OBJ"), "WATER.mtl");
     EXPECT_EQ(companionMaterialPath("a.b/water"), "a.b/water.mtl");
+}
+
+// Kd is linear light to the readers of .mtl files, as glTF's colour factors
+// are: sRGB 0.5 is linear ((0.5 + 0.055) / 1.055)^2.4 = 0.21404, sRGB 1 and
+// 0 stay. The lobes' colours given are sRGB.
+TEST(MeshSceneTest, MaterialColoursAreLinear)
+{
+    MeshScene scene;
+    LobeMesh triangle;
+    triangle.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    triangle.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    triangle.triangles = {{0, 1, 2}};
+    scene.surface.positive = triangle;
+    scene.surface.negative = triangle;
+    scene.positiveColour = {0.5f, 1.0f, 0.0f};
+    scene.negativeColour = {0.0f, 0.0f, 0.5f};
+    std::ostringstream out;
+    writeMtl(out, scene);
+    std::istringstream in(out.str());
+    std::string line;
+    std::vector<std::array<double, 3>> diffuse;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "Kd") {
+            std::array<double, 3> kd{};
+            words >> kd[0] >> kd[1] >> kd[2];
+            diffuse.push_back(kd);
+        }
+    }
+    ASSERT_EQ(diffuse.size(), 2u);
+    const std::array<double, 3> expected[] = {{0.21404, 1.0, 0.0}, {0.0, 0.0, 0.21404}};
+    for (int m = 0; m < 2; ++m)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(diffuse[m][k], expected[m][k], 1e-4) << m << " " << k;
 }
 
 } // namespace
