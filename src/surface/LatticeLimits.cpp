@@ -111,7 +111,7 @@ std::string checkLatticeSize(const std::vector<LatticeAtom>& atoms, const GridBo
     if (farthest && farthestGap / scale > bondingReach)
         message += " " + farthest->name + " lies farthest from the others, " + numberText(farthestGap / scale) +
                    " Angstrom from the nearest one.";
-    else
+    else if (atoms.size() > 1)
         message += " No atom lies apart from the others: the limit is below what this molecule needs at this scale.";
     return message;
 }
