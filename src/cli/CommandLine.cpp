@@ -455,7 +455,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                            (problem.empty() ? std::string("the folder refuses a new file") : problem) + ".");
             return errorExit;
         }
-        std::filesystem::remove(probe);
+        std::error_code ignored;
+        std::filesystem::remove(probe, ignored);
     }
     // Every orbital must load before anything is written.
     if (planned.size() > 1) {
