@@ -14,6 +14,7 @@
 #include "outputs/FramedSceneWriter.h"
 #include "outputs/LobeColours.h"
 #include "outputs/OrbitalSheet.h"
+#include "outputs/OutputPlacement.h"
 #include "outputs/PictureRendering.h"
 #include "outputs/ViewFrame.h"
 #include "version/OrbiscribeVersion.h"
@@ -62,6 +63,10 @@ public:
     {
         endProgressLine();
         err_ << "Orbiscribe error: " << message << '\n';
+        // The window's two texts stay as they are; the terminal adds which
+        // file and why on a line of its own.
+        if (message == cannotOpenOutputMessage || message == cannotWriteOutputMessage)
+            err_ << "  " << failedOutputDetail() << '\n';
         failed_ = true;
     }
 
@@ -112,14 +117,28 @@ public:
     std::vector<HeldPicture> heldPictures;
 
     // The next orbital of a batch: its own output and a fresh bar.
-    void startOutput(std::string output)
+    void startOutput(std::string output, std::vector<std::string> files = {})
     {
         output_ = std::move(output);
+        outputFiles_ = std::move(files);
         barFinished_ = false;
         shownPercent_ = -1;
     }
 
 private:
+    // "FILE: reason" for the first of the output's files (a picture, its
+    // scene, an OBJ's materials) that shows a problem, else the output.
+    std::string failedOutputDetail() const
+    {
+        std::vector<std::string> files = outputFiles_;
+        if (files.empty())
+            files.push_back(output_);
+        for (const std::string& file : files)
+            if (const std::string problem = outputProblem(file); !problem.empty())
+                return file + ": " + problem + ".";
+        return output_ + ": the file system refused it (a full disk, a file removed or locked while written).";
+    }
+
     void endProgressLine()
     {
         if (barDrawn_)
@@ -129,6 +148,7 @@ private:
 
     std::string input_;
     std::string output_;
+    std::vector<std::string> outputFiles_;
     std::string parameters_;
     std::ostream& err_;
     bool showProgress_;
@@ -400,6 +420,9 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     // The input is read once, for the frontier orbitals, the checks and every conversion.
     TerminalHost host(input, output, parameters, err, progressOnTerminal && !quiet, !quiet);
     const InputDocument document = openInputDocument(input);
+    // A stop while the file was read ends the run before anything is written.
+    if (const int signalNumber = receivedStopSignal(); signalNumber != 0)
+        return 128 + signalNumber;
     const auto lookUp = [&document, &settings](FrontierOrbital which) {
         FrontierLookup found = lookUpFrontierOrbital(document, which, settings.spin);
         if (!found.moNumber && found.error == frontierNotFoundMessage)
@@ -434,9 +457,14 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         // A cube file says nothing of occupations: without --mo it draws its
         // first orbital (the one it holds, mostly), or its one unnumbered field.
         std::vector<OrbitalRange> chosen = *orbitals;
+        // Whatever its number: the file names it, not the user.
         if (app.count("--mo") == 0 && document.gaussian && document.gaussian->volume) {
             const std::vector<int>& numbers = document.gaussian->volume->orbitalNumbers;
-            chosen = *parseOrbitalList(std::to_string(numbers.empty() ? 1 : numbers.front()));
+            OrbitalChoice first;
+            first.number = numbers.empty() ? 1 : numbers.front();
+            first.text = std::to_string(first.number);
+            chosen = {OrbitalRange{first, first}};
+            lastOrbital = std::max(lastOrbital, first.number);
         }
         const ResolvedOrbitals resolved = settings.density != DensityKind::None
                                               ? ResolvedOrbitals{{0}, "", false}
@@ -484,6 +512,20 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         host.showError(clash);
         return errorExit;
     }
+    // The sheet is written last: a folder that refuses it is found before
+    // the pictures are made, so that a refused sheet leaves none behind.
+    if (!sheet.empty()) {
+        const std::string place = replacedPath(std::filesystem::absolute(sheet).string());
+        const std::string probe = place.empty() ? std::string() : createTemporaryBeside(place);
+        if (probe.empty()) {
+            const std::string problem = place.empty() ? std::string(notRegularFileMessage) : outputProblem(sheet);
+            host.showError("Cannot write the sheet " + sheet + ": " +
+                           (problem.empty() ? std::string("the folder refuses a new file") : problem) + ".");
+            return errorExit;
+        }
+        std::error_code ignored;
+        std::filesystem::remove(probe, ignored);
+    }
     // Every orbital must load before anything is written.
     if (planned.size() > 1) {
         // Its warnings go to the terminal: the loads below may not repeat
@@ -528,7 +570,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         if (caption)
             job.picture.caption = settings.title.empty() || !sheet.empty() ? sheetCaption(picture)
                                                                             : settings.title + "   " + sheetCaption(picture);
-        host.startOutput(orbital.output);
+        std::vector<std::string> files;
+        for (const WrittenFile& file : filesWrittenBy(job))
+            files.push_back(file.path);
+        host.startOutput(orbital.output, std::move(files));
         runConversion(job, host, &document);
         // Stopped by a signal: the temporary scene is gone; exit as the shell
         // reports a process that the signal ended (130 for SIGINT, 143 for SIGTERM).

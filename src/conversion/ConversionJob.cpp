@@ -303,6 +303,12 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
         host.showWarning(chooseEnclosingThreshold(molecule, settings, bounds));
     if (const std::string warning = holdWholeSurface(molecule, settings, format, bounds); !warning.empty())
         host.showWarning(warning);
+    // A stop asked for while the box was proven ends the job before any
+    // file is opened.
+    if (host.stopRequested()) {
+        host.setCalculateEnabled(true);
+        return ConversionOutcome::Stopped;
+    }
     if (format.writesWholeSurface(settings.surfaceStyle))
         return runFramedConversion(settings, host, molecule, bounds, describeOrbital(*input, settings));
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace orbiscribe {
@@ -128,6 +129,25 @@ std::variant<GaussianOrbitals, std::string> readCube(std::string_view text, cons
         for (std::size_t c = 0; c < 3; ++c)
             steps[k][c] = axes[k].vector[c] * toBohr;
     }
+    // The lattice that draws the field reaches some 50,000 Angstrom from the
+    // origin at its finest: samples and atoms beyond 100,000 bohr could never
+    // be held in it, and the walk would grow without end to find them.
+    constexpr double farthest = 1e5; // bohr
+    const auto near = [](double coordinate) { return std::fabs(coordinate) <= farthest; };
+    for (int corner = 0; corner < 8; ++corner) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            double coordinate = header->vector[c] * toBohr;
+            for (std::size_t k = 0; k < 3; ++k)
+                if (corner & (1 << k))
+                    coordinate += (counts[k] - 1) * steps[k][c];
+            if (!near(coordinate)) {
+                LineCursor at(text);
+                for (int skip = 0; skip < 2; ++skip)
+                    ++at;
+                return fault(at, "an origin and steps that keep the samples within 100000 bohr of the origin");
+            }
+        }
+    }
     for (std::int64_t a = 0; a < atomCount; ++a) {
         ++line;
         const std::vector<std::string_view> words = line.atEnd() ? std::vector<std::string_view>() : splitWords(line.line());
@@ -140,9 +160,9 @@ std::variant<GaussianOrbitals, std::string> readCube(std::string_view text, cons
             ok = value.has_value();
             v[k] = value.value_or(0.0);
         }
-        if (!ok)
+        if (!ok || !near(v[1] * toBohr) || !near(v[2] * toBohr) || !near(v[3] * toBohr))
             return fault(line, "atom " + std::to_string(a + 1) + " of " + std::to_string(atomCount) +
-                                   ": atomic number, charge, x, y, z");
+                                   ": atomic number, charge, x, y, z (within 100000 bohr of the origin)");
         const int z = static_cast<int>(*zReal);
         GaussianOrbitals::Atom atom;
         atom.atomicNumber = z;
@@ -176,7 +196,8 @@ std::variant<GaussianOrbitals, std::string> readCube(std::string_view text, cons
                     list.push_back(*value);
                 return true;
             });
-            if (!ok || (wanted && static_cast<std::int64_t>(list.size()) > *wanted) || (wanted && *wanted > 10000))
+            // A blank line gives no count: refused, not waited past.
+            if (!ok || !wanted || static_cast<std::int64_t>(list.size()) > *wanted || *wanted > 10000)
                 return fault(line, "the number of orbitals (1 to 10000) and as many orbital numbers");
             if (static_cast<std::int64_t>(list.size()) < *wanted)
                 ++line;
@@ -202,20 +223,23 @@ std::variant<GaussianOrbitals, std::string> readCube(std::string_view text, cons
         field.reserve(static_cast<std::size_t>(points));
     std::uint64_t seen = 0;
     for (++line; !line.atEnd(); ++line) {
-        bool ok = true;
+        std::string_view bad;
         forEachWord(line.line(), [&](std::string_view word) {
             const auto value = parseFortranReal(word);
-            if (!value || seen >= valueCount || std::fabs(*value) > 3e38) {
-                ok = false;
+            // The values are kept as floats: any a float holds is taken.
+            if (!value || seen >= valueCount || std::fabs(*value) > std::numeric_limits<float>::max()) {
+                bad = word;
                 return false;
             }
             values[seen % perPoint].push_back(static_cast<float>(*value));
             ++seen;
             return true;
         });
-        if (!ok)
-            return fault(line, seen >= valueCount ? "the end of the file after " + std::to_string(valueCount) + " values"
-                                                  : "values (numbers)");
+        if (!bad.empty())
+            return unexpectedWord(fileName, line, bad,
+                                  seen >= valueCount ? "the end of the file after " + std::to_string(valueCount) + " values"
+                                                     : "value " + std::to_string(seen + 1) +
+                                                           " (a number of at most 3.4e38 in size)");
     }
     if (seen < valueCount)
         return fault(line, std::to_string(valueCount) + " values (" + std::to_string(seen) + " found)");

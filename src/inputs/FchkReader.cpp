@@ -4,6 +4,8 @@
 #include "inputs/TextLines.h"
 #include "orbital/AtomicNumbers.h"
 
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -47,6 +49,14 @@ std::optional<Heading> parseHeading(std::string_view line)
     const std::size_t end = static_cast<std::size_t>(type.data() - line.data());
     heading.name = std::string(trimmed(line.substr(0, end)));
     return heading;
+}
+
+// A number as a message shows it: "1e+308".
+std::string numberWord(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 class FchkParser {
@@ -95,6 +105,7 @@ std::variant<GaussianOrbitals, std::string> FchkParser::read()
             return fault(line, "an entry: a name, a type (I, R, C, H or L) and a value or N= and a count");
         Entry entry;
         entry.line = line.number();
+        const LineCursor start = line;
         if (!heading->array) {
             if (heading->type == 'I' || heading->type == 'R') {
                 const auto value = parseFortranReal(heading->value);
@@ -102,11 +113,11 @@ std::variant<GaussianOrbitals, std::string> FchkParser::read()
                     return fault(line, "a number as the value of '" + heading->name + "'");
                 entry.values.push_back(*value);
             }
-            entries_[heading->name] = std::move(entry);
+            if (!entries_.emplace(heading->name, std::move(entry)).second)
+                return fault(line, "each entry once ('" + heading->name + "' comes again)");
             continue;
         }
         if (heading->type == 'I' || heading->type == 'R') {
-            const LineCursor start = line;
             while (static_cast<std::int64_t>(entry.values.size()) < heading->count) {
                 ++line;
                 if (line.atEnd() || parseHeading(line.line()))
@@ -139,7 +150,9 @@ std::variant<GaussianOrbitals, std::string> FchkParser::read()
                     return fault(line, "the values of '" + heading->name + "'");
             }
         }
-        entries_[heading->name] = std::move(entry);
+        // A second entry of one name would silently replace the first.
+        if (!entries_.emplace(heading->name, std::move(entry)).second)
+            return fault(start, "each entry once ('" + heading->name + "' comes again)");
     }
 
     const auto find = [this](const std::string& name) -> const Entry* {
@@ -149,7 +162,8 @@ std::variant<GaussianOrbitals, std::string> FchkParser::read()
     const auto faultAt = [this](const Entry& entry, const std::string& expected) {
         return fileName_ + " line " + std::to_string(entry.line + 1) + ": expected " + expected + ".";
     };
-    const auto integral = [](double v) { return v == static_cast<double>(static_cast<std::int64_t>(v)); };
+    // Whole numbers, tested without a cast that a huge value would overflow.
+    const auto integral = [](double v) { return std::fabs(v) < 0x1p53 && v == std::trunc(v); };
     for (const char* name : {"Atomic numbers", "Current cartesian coordinates", "Shell types",
                              "Number of primitives per shell", "Shell to atom map", "Primitive exponents",
                              "Contraction coefficients", "Alpha MO coefficients", "Number of basis functions",
@@ -164,6 +178,10 @@ std::variant<GaussianOrbitals, std::string> FchkParser::read()
         return faultAt(numbers, "at least one atom");
     if (coordinates.values.size() != 3 * atomCount)
         return faultAt(coordinates, "3 coordinates for each of the " + std::to_string(atomCount) + " atoms");
+    // Beyond 100,000 bohr no lattice holds an atom (as in cube files).
+    for (const double c : coordinates.values)
+        if (!(std::fabs(c) <= 1e5))
+            return faultAt(coordinates, "coordinates within 100000 bohr of the origin, not " + numberWord(c));
     for (std::size_t k = 0; k < atomCount; ++k) {
         const double z = numbers.values[k];
         if (!integral(z) || z < 0 || z > 118)
@@ -215,8 +233,11 @@ std::variant<GaussianOrbitals, std::string> FchkParser::read()
         shell.spherical = t < -1;
         const std::size_t n = static_cast<std::size_t>(count);
         for (std::size_t k = next; k < next + n; ++k) {
-            if (!(exponents.values[k] > 0.0))
-                return faultAt(exponents, "positive exponents");
+            if (!(exponents.values[k] >= 1e-8 && exponents.values[k] <= 1e11))
+                return faultAt(exponents, "exponents from 1e-8 to 1e11 (number " + std::to_string(k + 1) + " is " +
+                                              numberWord(exponents.values[k]) + ")");
+            if (!(std::fabs(contraction.values[k]) < 1e30))
+                return faultAt(contraction, "contraction coefficients below 1e30 (number " + std::to_string(k + 1) + ")");
             shell.exponents.push_back(exponents.values[k]);
             shell.coefficients.push_back(contraction.values[k]);
         }
@@ -256,6 +277,13 @@ std::variant<GaussianOrbitals, std::string> FchkParser::read()
         const Entry* energies = find(energiesName);
         if (energies && energies->values.size() != orbitals)
             return faultAt(*energies, std::to_string(orbitals) + " orbital energies");
+        for (const double value : coefficients.values)
+            if (std::fabs(value) > 1e6)
+                return faultAt(coefficients, "coefficients of at most 1e6 in size, not " + numberWord(value));
+        if (energies)
+            for (const double value : energies->values)
+                if (std::fabs(value) > 1e6)
+                    return faultAt(*energies, "energies of at most 1e6 hartree in size, not " + numberWord(value));
         for (std::size_t k = 0; k < orbitals; ++k) {
             GaussianOrbitals::Orbital orbital;
             if (energies)
@@ -268,8 +296,12 @@ std::variant<GaussianOrbitals, std::string> FchkParser::read()
             const double count = electrons->values[0];
             if (!integral(count) || count < 0)
                 return faultAt(*electrons, "a whole number of electrons");
+            // More electrons than orbitals to hold them is no file of a real run.
+            if (count > static_cast<double>(orbitals))
+                return faultAt(*electrons, "at most " + std::to_string(orbitals) + " electrons of this spin (one per orbital), not " +
+                                               std::to_string(static_cast<std::int64_t>(count)));
             if (count > 0)
-                set.homo = static_cast<int>(std::min<double>(count, static_cast<double>(orbitals)));
+                set.homo = static_cast<int>(count);
         }
         return std::nullopt;
     };

@@ -9,7 +9,7 @@ std::variant<OrbitalModel, std::string> buildGaussianModel(const GaussianOrbital
                                                           int moNumber, Spin spin, bool everyShell)
 {
     if (spin == Spin::Beta && !file.unrestricted)
-        return "--spin beta: " + fileName + " has no separate spin sets (it is not an unrestricted run)";
+        return noBetaSetMessage(file, fileName);
     OrbitalModel model;
     model.elementSymbols = {"H", "C", "N", "O"};
     for (const GaussianOrbitals::Atom& atom : file.atoms) {

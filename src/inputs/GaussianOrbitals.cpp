@@ -19,6 +19,23 @@ int GaussianOrbitals::lastOrbital(Spin spin) const
     return static_cast<int>(set(spin).orbitals.size());
 }
 
+std::string noBetaSetMessage(const GaussianOrbitals& file, const std::string& fileName)
+{
+    std::string message = "--spin beta: " + fileName + " has no separate spin sets (it is not an unrestricted run";
+    // An unrestricted run's alpha orbitals hold one electron each; a
+    // restricted run's filled ones hold two.
+    const auto& orbitals = file.alpha.orbitals;
+    const bool singly = file.source == GaussianOrbitals::Source::Molden && !orbitals.empty() &&
+                        std::any_of(orbitals.begin(), orbitals.end(),
+                                    [](const GaussianOrbitals::Orbital& o) { return o.occupation && *o.occupation > 0.5; }) &&
+                        std::all_of(orbitals.begin(), orbitals.end(),
+                                    [](const GaussianOrbitals::Orbital& o) { return !o.occupation || *o.occupation <= 1.0; });
+    if (singly)
+        message += ", or it is cut before its beta orbitals: its orbitals hold one electron each and no "
+                   "'Spin= Beta' orbital follows them";
+    return message + ")";
+}
+
 namespace {
 
 // A shell as evaluated: sum_k c_k exp(-alpha_k r^2) times each function's
@@ -246,6 +263,19 @@ void settleNormalisation(GaussianOrbitals& orbitals)
         contracted = contracted || shell.exponents.size() > 1;
     }
     if ((!cartesianHigh && !contracted && !sphericalHigh) || orbitals.basisSize <= 0 || orbitals.basisSize > 2500)
+        return;
+    // The overlap costs one term per pair of primitives and of their
+    // monomials: a few shells of hundreds of primitives cost more than a
+    // whole large basis. Past this many terms (about a second for each
+    // reading tried) the file's own reading stands.
+    double weights = 0.0;
+    double squares = 0.0;
+    for (const GaussianOrbitals::Shell& shell : orbitals.shells) {
+        const double weight = static_cast<double>(shell.exponents.size()) * cartesianCount(shell.angularMomentum);
+        weights += weight;
+        squares += weight * weight;
+    }
+    if ((weights * weights + squares) / 2.0 > 2e7)
         return;
     struct Reading {
         CartesianOrder order;

@@ -88,6 +88,11 @@ struct GaussianOrbitals {
     int lastOrbital(Spin spin) const;
 };
 
+// "--spin beta" on a file of one spin set. A Molden file whose orbitals
+// are singly occupied and say "Spin= Alpha" may also be an unrestricted run
+// cut before its beta orbitals: the message says so.
+std::string noBetaSetMessage(const GaussianOrbitals& file, const std::string& fileName);
+
 // Decides how the file's coefficients are meant where the files disagree:
 // among Cartesian normalisations, whether the contraction coefficients hold
 // the primitives' factors, and the writers' departures (WriterConventions.h),

@@ -10,6 +10,8 @@
 #include "molecule/ClassicOrbitalModel.h"
 #include "molecule/Molecule.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -24,6 +26,54 @@ constexpr const char* classicInputError = "Input file error.";
 
 namespace {
 
+bool endsWith(const std::string& text, std::string_view ending)
+{
+    if (text.size() < ending.size())
+        return false;
+    for (std::size_t k = 0; k < ending.size(); ++k)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - ending.size() + k])) != ending[k])
+            return false;
+    return true;
+}
+
+// A file the content does not place in another layout is read as classic,
+// whose only message is "Input file error.". One with a byte-order mark or
+// carriage returns alone for line ends is still a Molden, formatted
+// checkpoint or cube file when it reads as one without them; and one whose
+// ending names such a format (an empty or damaged .molden) is read by that
+// format's reader, which says what is wrong and where.
+void placeGaussianInput(InputDocument& document)
+{
+    const bool marked = document.text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const bool carriageReturns =
+        document.text.find('\n') == std::string::npos && document.text.find('\r') != std::string::npos;
+    if (marked || carriageReturns) {
+        std::string cleaned = document.text.substr(marked ? 3 : 0);
+        if (carriageReturns)
+            std::replace(cleaned.begin(), cleaned.end(), '\r', '\n');
+        const InputLayout layout = detectInputLayout(cleaned);
+        const InputFormat* format = inputFormatFor(layout);
+        if (format && format->readGaussian) {
+            document.text = std::move(cleaned);
+            document.layout = layout;
+            return;
+        }
+    }
+    document.layout = detectInputLayout(document.text);
+    if (document.layout != InputLayout::Classic)
+        return;
+    for (const InputFormat& format : inputFormats()) {
+        if (!format.readGaussian)
+            continue;
+        for (const std::string_view ending : format.endings) {
+            if (endsWith(document.path, ending)) {
+                document.layout = format.layout;
+                return;
+            }
+        }
+    }
+}
+
 InputDocument readInputDocument(const std::string& path)
 {
     InputDocument document;
@@ -35,7 +85,7 @@ InputDocument readInputDocument(const std::string& path)
         return document;
     }
     document.text = std::move(file.text);
-    document.layout = detectInputLayout(document.text);
+    placeGaussianInput(document);
     // Another program's file is named as such rather than failing as MOPAC output.
     if (document.layout == InputLayout::Classic)
         if (const auto kind = foreignFileKind(document.text)) {
@@ -98,7 +148,7 @@ FrontierLookup lookUpFrontierOrbital(const InputDocument& document, FrontierOrbi
         const GaussianOrbitals& file = *document.gaussian;
         if (spin == Spin::Beta && !file.unrestricted)
             return {std::nullopt,
-                    "--spin beta: " + document.path + " has no separate spin sets (it is not an unrestricted run)"};
+                    noBetaSetMessage(file, document.path)};
         if (file.volume)
             return {std::nullopt, std::string(frontierNotFoundMessage) + ": " + document.path +
                                       " is a cube file, which says nothing of the orbitals' occupations; name the "

@@ -14,6 +14,15 @@ namespace orbiscribe {
 
 namespace {
 
+// Numbers a real file holds, with room to spare: exponents from diffuse
+// functions to the tightest core ones, coefficients of normalised orbitals
+// (even in a nearly dependent basis), energies down to the deepest core
+// levels. Beyond these the products overflow or vanish in double.
+constexpr double smallestExponent = 1e-8;
+constexpr double largestExponent = 1e11;
+constexpr double largestCoefficient = 1e6;
+constexpr double largestEnergy = 1e6; // hartree
+
 std::string lowered(std::string_view text)
 {
     std::string result(text);
@@ -83,8 +92,10 @@ std::optional<std::string> MoldenParser::readAtoms(LineCursor line, std::string_
         const auto x = parseFortranReal(words[3]);
         const auto y = parseFortranReal(words[4]);
         const auto z = parseFortranReal(words[5]);
-        if (!number || !x || !y || !z || *number < 0 || *number > 118)
-            return fault(line, "an atom: name, number, atomic number (0 to 118), x, y, z");
+        // Beyond 100,000 bohr no lattice holds an atom (as in cube files).
+        const auto near = [toBohr](const std::optional<double>& c) { return std::fabs(*c * toBohr) <= 1e5; };
+        if (!number || !x || !y || !z || *number < 0 || *number > 118 || !near(x) || !near(y) || !near(z))
+            return fault(line, "an atom: name, number, atomic number (0 to 118), x, y, z (within 100000 bohr of the origin)");
         GaussianOrbitals::Atom atom;
         atom.atomicNumber = static_cast<int>(*number);
         if (atom.atomicNumber == 0) {
@@ -168,6 +179,8 @@ std::optional<std::string> MoldenParser::readShells(LineCursor line)
             // Some writers put 0 where the factor goes: it cannot mean zero exponents.
             if (*factor != 0.0)
                 scale = *factor * *factor;
+            if (*factor != 0.0 && !(*factor >= 1e-9 && *factor <= 1e9))
+                return fault(line, "a scale factor for the exponents from 1e-9 to 1e9");
         }
         GaussianOrbitals::Shell shell;
         shell.atom = atom;
@@ -186,9 +199,17 @@ std::optional<std::string> MoldenParser::readShells(LineCursor line)
                 numbers[w] = number.value_or(0.0);
             }
             const double alpha = numbers[0] * scale;
+            const std::string primitive = std::string("primitive ") + std::to_string(k + 1) + " of " +
+                                          std::to_string(*count) + ": ";
             if (!ok || !(alpha > 0.0) || !std::isfinite(alpha))
-                return fault(line, std::string("primitive ") + std::to_string(k + 1) + " of " + std::to_string(*count) +
-                                       ": a positive exponent and " + (l < 0 ? "two coefficients" : "a coefficient"));
+                return fault(line, primitive + "a positive exponent and " + (l < 0 ? "two coefficients" : "a coefficient"));
+            if (!(alpha >= smallestExponent && alpha <= largestExponent))
+                return unexpectedWord(fileName_, line, values[0],
+                                      primitive + "an exponent from 1e-8 to 1e11" +
+                                          (scale != 1.0 ? " once scaled by the shell's factor squared" : ""));
+            for (std::size_t w = 1; w < wanted; ++w)
+                if (!(std::fabs(numbers[w]) < 1e30))
+                    return unexpectedWord(fileName_, line, values[w], primitive + "a contraction coefficient below 1e30");
             shell.exponents.push_back(alpha);
             shell.coefficients.push_back(numbers[1]);
             if (l < 0) {
@@ -221,19 +242,38 @@ std::int64_t largestFunctionNumber(LineCursor line)
 std::optional<std::string> MoldenParser::readOrbitals(LineCursor line)
 {
     const std::size_t basis = static_cast<std::size_t>(result_.basisSize);
+    // Each orbital is kept as one coefficient per basis function, listed or
+    // not. Sparse lists make that more than the file's bytes, but not
+    // without end: a file may hold as many coefficients as it has bytes, or
+    // 2^25 (256 MB), whichever is more; more is refused before it is taken.
+    const std::uint64_t storable = std::max<std::uint64_t>(std::uint64_t{1} << 25, text_.size());
     RawOrbital current;
     bool inCoefficients = false;
     bool started = false;
+    // Whether every orbital so far lists all basis functions in order, and
+    // how far the current one has got in that order (0 once it leaves it).
+    bool allListedInFull = true;
+    std::size_t listedInOrder = 0;
     const auto finish = [&] {
-        if (started)
+        if (started) {
+            allListedInFull = allListedInFull && listedInOrder == basis;
             raw_.push_back(std::move(current));
-        if (raw_.size() > 2 * basis)
+        }
+        if (raw_.size() > 2 * basis || (raw_.size() + 1) * std::uint64_t{basis} > storable)
             return false;
         current = RawOrbital();
         current.orbital.coefficients.assign(basis, 0.0);
         started = true;
         inCoefficients = false;
+        listedInOrder = 0;
         return true;
+    };
+    const auto tooMany = [&] {
+        return raw_.size() >= 2 * basis
+                   ? "at most " + std::to_string(basis) + " orbitals of each spin (the basis functions)"
+                   : "no more orbitals: " + std::to_string(raw_.size() + 1) + " orbitals of " + std::to_string(basis) +
+                         " basis functions take more memory than a file of " + std::to_string(text_.size()) +
+                         " bytes can ask for";
     };
     for (++line; !line.atEnd() && sectionName(line.line()).empty(); ++line) {
         const std::string_view content = trimmed(line.line());
@@ -244,13 +284,13 @@ std::optional<std::string> MoldenParser::readOrbitals(LineCursor line)
             const std::string key = lowered(trimmed(content.substr(0, equals)));
             const std::string_view value = trimmed(content.substr(equals + 1));
             if ((!started || inCoefficients) && !finish())
-                return fault(line, "at most " + std::to_string(basis) + " orbitals of each spin (the basis functions)");
+                return fault(line, tooMany());
             if (key == "sym") {
                 current.orbital.symmetry = std::string(value.substr(0, 20));
             } else if (key == "ene") {
                 const auto energy = parseFortranReal(value);
-                if (!energy)
-                    return fault(line, "an energy in hartree after Ene=");
+                if (!energy || std::fabs(*energy) > largestEnergy)
+                    return fault(line, "an energy in hartree (at most 1e6 in size) after Ene=");
                 current.orbital.energyHartree = *energy;
             } else if (key == "spin") {
                 const std::string spin = lowered(value);
@@ -272,11 +312,26 @@ std::optional<std::string> MoldenParser::readOrbitals(LineCursor line)
             return fault(line, "a basis function's number and its coefficient, or a key such as Ene=");
         if (*index < 1 || static_cast<std::uint64_t>(*index) > basis)
             return fault(line, "a basis function's number from 1 to " + std::to_string(basis));
-        if (!started)
-            finish();
+        if (std::fabs(*value) > largestCoefficient)
+            return unexpectedWord(fileName_, line, words[1], "a coefficient of at most 1e6 in size");
+        if (!started && !finish())
+            return fault(line, tooMany());
         current.orbital.coefficients[static_cast<std::size_t>(*index - 1)] = *value;
+        listedInOrder = static_cast<std::size_t>(*index) == listedInOrder + 1 ? listedInOrder + 1 : 0;
         inCoefficients = true;
     }
+    // A section that stops inside an orbital listed in full order (as every
+    // one before it was) is cut: drawn, it would be another orbital. Sparse
+    // lists skip functions and are never taken for cut. A file's only
+    // orbital has no others to judge by: it is taken for cut when it lists
+    // two or more functions in order and the file ends there.
+    const bool stopsEarly = listedInOrder > 0 && listedInOrder < basis;
+    const bool judged = raw_.empty() ? listedInOrder >= 2 && line.atEnd() : allListedInFull;
+    if (started && inCoefficients && stopsEarly && judged)
+        return fileName_ + " is cut inside orbital " + std::to_string(raw_.size() + 1) + " of its [MO] section (line " +
+               std::to_string(line.number()) + "): its coefficients stop at basis function " +
+               std::to_string(listedInOrder) + " of " + std::to_string(basis) +
+               ". It is cut or incomplete (a run still going, a full disk, a partial copy); nothing is drawn from it.";
     if (started && inCoefficients)
         raw_.push_back(std::move(current));
     else if (started)

@@ -71,11 +71,18 @@ std::string unexpectedLine(const std::string& fileName, const LineCursor& at, co
     const std::string number = std::to_string(at.number() + 1);
     if (at.atEnd())
         return fileName + " ends before " + expected + " (line " + number + ").";
-    std::string shown(trimmed(at.line()).substr(0, 60));
+    return unexpectedWord(fileName, at, trimmed(at.line()), expected);
+}
+
+std::string unexpectedWord(const std::string& fileName, const LineCursor& at, std::string_view word,
+                           const std::string& expected)
+{
+    std::string shown(word.substr(0, 60));
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
             c = '?';
-    return fileName + " line " + number + ": expected " + expected + ", found '" + shown + "'.";
+    return fileName + " line " + std::to_string(at.number() + 1) + ": expected " + expected + ", found '" + shown +
+           "'.";
 }
 
 } // namespace orbiscribe

@@ -108,6 +108,11 @@ std::size_t leadingWords(std::string_view line, std::array<std::string_view, N>&
 // (line N)." past the last line. N counts from 1.
 std::string unexpectedLine(const std::string& fileName, const LineCursor& at, const std::string& expected);
 
+// The same for one word of a long line, which an excerpt of the line may not
+// reach: "<file> line N: expected <what>, found '<the word>'".
+std::string unexpectedWord(const std::string& fileName, const LineCursor& at, std::string_view word,
+                           const std::string& expected);
+
 inline std::size_t wordCount(std::string_view line)
 {
     std::array<std::string_view, 0> none;

@@ -415,6 +415,14 @@ OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], 
     }
     if (!bounded)
         return result;
+    // Samples alone: the field is their interpolation rounded once to float,
+    // which never exceeds the largest sample, and is exactly 0 outside them.
+    // No sum is rounded, so no allowance is added: a level as small as the
+    // smallest float is still proven on faces beyond the samples.
+    if (model.sampled && additions == 1 && whole == sampledPart) {
+        result.magnitude = sampledPart;
+        return result;
+    }
     // Every addition to the float sum rounds by at most half an ulp of a
     // partial sum, and no partial sum exceeds the terms' bounds added one by
     // one; each term's own double arithmetic is covered by the last factor.

@@ -1,5 +1,7 @@
 #include "outputs/CrLfStreamBuffer.h"
 
+#include "outputs/OutputPlacement.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,52 +75,6 @@ int CrLfStreamBuffer::sync()
 }
 
 namespace {
-
-// The name a temporary file replaces: a symbolic link's target, so that the
-// link survives. Empty when the output must be written in place: it stands
-// for a device, a FIFO or a folder, or is a link that leads nowhere.
-std::string replacedPath(const std::string& path)
-{
-    std::error_code error;
-    const std::filesystem::file_status link = std::filesystem::symlink_status(path, error);
-    if (link.type() == std::filesystem::file_type::not_found)
-        return path;
-    const std::filesystem::path target = std::filesystem::is_symlink(link) ? std::filesystem::canonical(path, error)
-                                                                           : std::filesystem::path(path);
-    if (error || !std::filesystem::is_regular_file(target, error))
-        return {};
-    return target.string();
-}
-
-// Creates a new, empty file beside `path` under a hidden, unused name, with
-// the permissions of the file it replaces (or those a new file would get).
-std::string createTemporaryBeside(const std::string& path)
-{
-    const std::filesystem::path finalPath(path);
-    const std::filesystem::path folder = finalPath.parent_path();
-    const std::string stem = "." + finalPath.filename().string() + ".";
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = stem;
-        for (int i = 0; i < 6; ++i)
-            name += letters[pick(random)];
-        const std::string candidate = (folder / name).string();
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return {};
-        }
-        struct stat replaced {};
-        if (::stat(path.c_str(), &replaced) == 0)
-            ::fchmod(fd, replaced.st_mode & 07777);
-        ::close(fd);
-        return candidate;
-    }
-    return {};
-}
 
 // Forces the file's bytes to the disk, so that a crash after the rename
 // cannot leave an empty file under the final name.

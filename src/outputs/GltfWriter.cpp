@@ -1,5 +1,7 @@
 #include "outputs/GltfWriter.h"
 
+#include "outputs/Utf8Text.h"
+
 #include "outputs/ElementColours.h"
 
 #include <tiny_gltf.h>
@@ -157,17 +159,19 @@ private:
 tinygltf::Value descriptionExtras(const OrbitalDescription& description)
 {
     tinygltf::Value::Object extras;
-    extras["inputFile"] = tinygltf::Value(description.inputFile);
+    // The texts come from the input file and its name; the JSON writer
+    // throws on a malformed UTF-8 sequence, so each is made well-formed.
+    extras["inputFile"] = tinygltf::Value(wellFormedUtf8(description.inputFile));
     extras["orbital"] = tinygltf::Value(description.moNumber);
     if (!description.label.empty())
-        extras["label"] = tinygltf::Value(description.label);
+        extras["label"] = tinygltf::Value(wellFormedUtf8(description.label));
     if (description.energyEv && std::isfinite(*description.energyEv))
         extras["energyEv"] = tinygltf::Value(*description.energyEv);
     extras["threshold"] = tinygltf::Value(static_cast<double>(description.threshold));
     if (!description.method.empty())
-        extras["method"] = tinygltf::Value(description.method);
+        extras["method"] = tinygltf::Value(wellFormedUtf8(description.method));
     if (!description.symmetry.empty())
-        extras["symmetry"] = tinygltf::Value(description.symmetry);
+        extras["symmetry"] = tinygltf::Value(wellFormedUtf8(description.symmetry));
     if (!description.density.empty())
         extras["density"] = tinygltf::Value(description.density);
     extras["lengthUnit"] = tinygltf::Value(std::string("angstrom"));
@@ -221,7 +225,7 @@ int addStructure(GltfBuilder& builder, const StructureLayout& structure)
 
     std::vector<int> children;
     for (const StructureLayout::Ball& ball : structure.balls) {
-        const std::string name = "atom " + std::to_string(ball.atom + 1) + " " + ball.symbol;
+        const std::string name = "atom " + std::to_string(ball.atom + 1) + " " + wellFormedUtf8(ball.symbol);
         children.push_back(builder.addNode(placedNode(name, meshOf(ballMeshes, "ball", sphere, unitSphere, ball.symbol), ball.placement)));
     }
     for (const StructureLayout::HalfStick& half : structure.halfSticks) {

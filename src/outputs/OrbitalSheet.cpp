@@ -1,11 +1,16 @@
 #include "outputs/OrbitalSheet.h"
 
+#include "outputs/OutputPlacement.h"
+#include "outputs/PictureRendering.h"
+#include "outputs/StopCleanup.h"
 #include "outputs/Utf8Text.h"
 
 #include <cairo.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <cstdint>
@@ -169,8 +174,15 @@ std::string composeOrbitalSheet(const std::string& path, const std::string& titl
     cairo_surface_flush(page.get());
 
     namespace fs = std::filesystem;
-    const fs::path target = fs::absolute(path);
-    const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".part");
+    // Under a unique hidden name, renamed over the sheet or a link's target
+    // (OutputPlacement.h).
+    const std::string target = replacedPath(fs::absolute(path).string());
+    if (target.empty())
+        return "Cannot write the sheet " + path + ": " + notRegularFileMessage;
+    const std::string temporary = createTemporaryBeside(target);
+    if (temporary.empty())
+        return "Cannot write the sheet " + path + ": " + std::strerror(errno) + ".";
+    const StopCleanupEntry cleanup = StopCleanupEntry::file(temporary.c_str());
     if (cairo_surface_write_to_png(page.get(), temporary.c_str()) != CAIRO_STATUS_SUCCESS) {
         std::error_code ignored;
         fs::remove(temporary, ignored);

@@ -2,6 +2,7 @@
 
 #include "outputs/FramedSceneWriter.h"
 #include "outputs/OrbitalSheet.h"
+#include "outputs/OutputPlacement.h"
 #include "outputs/PovRayRenderer.h"
 #include "outputs/StopCleanup.h"
 
@@ -49,14 +50,18 @@ private:
 std::string writeFramedSceneFile(const std::string& path, const OrbitalModel& molecule, const OrbitalSurface& surface,
                                  const OutputSettings& settings)
 {
-    // Written under a hidden name and renamed, so a failed write leaves no half scene.
-    const fs::path target = fs::absolute(path);
-    const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".part");
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out)
+    // Written under a unique hidden name and renamed (OutputPlacement.h), so
+    // a failed write leaves no half scene and two runs never mix theirs.
+    const std::string target = replacedPath(fs::absolute(path).string());
+    if (target.empty())
+        return notRegularFileMessage;
+    const std::string temporary = createTemporaryBeside(target);
+    if (temporary.empty())
         return "Cannot open output file.";
     const StopCleanupEntry cleanup = StopCleanupEntry::file(temporary.c_str());
-    writeFramedScene(out, molecule, surface, settings);
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (out)
+        writeFramedScene(out, molecule, surface, settings);
     out.close();
     std::error_code error;
     if (out)
@@ -87,7 +92,12 @@ std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& su
 {
     if (!findProgramOnPath("povray"))
         return povRayMissingMessage;
-    const fs::path output = fs::absolute(settings.outputFileName);
+    // The picture replaces a link's target, never the link, a device or a
+    // folder (OutputPlacement.h); it is made in a folder beside that target.
+    const std::string placed = replacedPath(fs::absolute(settings.outputFileName).string());
+    if (placed.empty())
+        return notRegularFileMessage;
+    const fs::path output = placed;
     RenderFolder folder(output.parent_path());
     if (folder.path().empty())
         return "Cannot open output file.";
@@ -126,7 +136,10 @@ std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& su
     if (error)
         return "Cannot write output file.";
     if (settings.picture.keepScene) {
-        fs::rename(folder.path() / "scene.pov", keptSceneName(output.string()), error);
+        const std::string scene = replacedPath(keptSceneName(fs::absolute(settings.outputFileName).string()));
+        if (scene.empty())
+            return notRegularFileMessage;
+        fs::rename(folder.path() / "scene.pov", scene, error);
         if (error)
             return "Cannot write the scene beside the picture.";
     }

@@ -30,6 +30,11 @@ std::string renderPicture(const OrbitalModel& molecule, const OrbitalSurface& su
                           const std::function<bool()>& stopRequested = {});
 
 // POV-Ray ended well but left no picture.
+// A picture or sheet whose name stands for a device, a FIFO, a folder or a
+// link that leads nowhere: it is not replaced by a file.
+inline constexpr const char* notRegularFileMessage =
+    "The output names a device, a FIFO, a folder or a broken link, not a regular file; this output is written "
+    "only to a regular file (or through a link to one).";
 inline constexpr const char* noPictureWrittenMessage =
     "POV-Ray ended without an error but wrote no picture; nothing was written.";
 

@@ -105,9 +105,14 @@ std::string checkLatticeSize(const std::vector<LatticeAtom>& atoms, const GridBo
             farthest = &atom;
         }
     }
-    if (farthest)
+    // An atom within bonding reach of another stretches nothing: then the
+    // limit, not the molecule, is at fault, and no atom is blamed.
+    constexpr double bondingReach = 4.0; // Angstrom, beyond the longest bonds
+    if (farthest && farthestGap / scale > bondingReach)
         message += " " + farthest->name + " lies farthest from the others, " + numberText(farthestGap / scale) +
                    " Angstrom from the nearest one.";
+    else if (atoms.size() > 1)
+        message += " No atom lies apart from the others: the limit is below what this molecule needs at this scale.";
     return message;
 }
 

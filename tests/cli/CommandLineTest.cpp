@@ -150,7 +150,10 @@ TEST_F(CommandLineTest, ConversionErrorsExitOne)
     const Case cases[] = {
         {path("missing.mno"), path("a.pov"), "Orbiscribe error: Input file error.\n"},
         {parameters, path("a.ls"), "Orbiscribe error: Input file error.\n"},
-        {water, path("no-such-folder/a.pov"), "Orbiscribe error: Cannot open output file.\n"},
+        // The window's text, then the file and the reason on a line of the terminal's own.
+        {water, path("no-such-folder/a.pov"),
+         "Orbiscribe error: Cannot open output file.\n  " + path("no-such-folder/a.pov") + ": the folder " +
+             path("no-such-folder") + " does not exist.\n"},
         {"", path("a.pov"), "Orbiscribe error: No input file selected.\n"},
     };
     for (const Case& c : cases) {

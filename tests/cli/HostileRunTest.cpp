@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,7 +182,8 @@ TEST_F(HostileRunTest, AnObjAndItsMaterialsLandTogether)
         fs::create_symlink("/dev/full", path(full));
         const Transcript t = run({formaldehyde, "--mo", "homo", "-q", "-o", path("x.obj")});
         EXPECT_EQ(t.exitCode, 1);
-        EXPECT_EQ(t.err, "Orbiscribe error: Cannot write output file.\n");
+        EXPECT_EQ(t.err, "Orbiscribe error: Cannot write output file.\n  " + path(full) +
+                             ": it is a device, which refused the bytes.\n");
         EXPECT_EQ(names(), std::vector<std::string>{full});
         fs::remove(path(full));
     }
@@ -258,6 +260,170 @@ TEST_F(HostileRunTest, AFailedRenderQuotesTheLastRealLines)
                      "  Parse Error: No matching } in mesh\n"
                      "  Render failed\n");
     EXPECT_EQ(names(), std::vector<std::string>{});
+}
+
+// The Gaussian-type inputs at their edges: each gives the right result or a
+// message with the file, the line and what is wrong, never a crash, a
+// hang or the classic "Input file error.".
+TEST_F(HostileRunTest, GaussianInputsAtTheirEdges)
+{
+    const std::string gto = dataDir + "/gto/";
+    const std::string cube = readFile(gto + "psi4/water-tz-pure/Psi_a_5_5-A.cube");
+    const std::string xtb = readFile(gto + "xtb/molden.input");
+    const auto replaced = [](std::string text, const std::string& find, const std::string& by) {
+        text.replace(text.find(find), find.size(), by);
+        return text;
+    };
+    std::string crOnly = xtb;
+    std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+    const std::string uhf = readFile(gto + "psi4/oh-tz-uhf/oh-tz-uhf.molden");
+    // Up to the first beta orbital's "Sym=" line.
+    const std::string alphaOnly = uhf.substr(0, uhf.rfind("Sym=", uhf.find("Spin= Beta")));
+    std::string listed = replaced(cube, "     3  -4.053218", "    -3  -4.053218");
+    listed.insert(listed.find('\n', listed.find("  1   0.000000   1.264161")) + 1, "    1 40000\n");
+    struct Case {
+        std::string name;     // the input, written from `contents`
+        std::string contents;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message; // a part of standard error; empty: none
+    };
+    const std::vector<Case> cases = {
+        // An orbital number past 32767, named by Psi4 or by the cube's list.
+        {"big.cube", replaced(cube, "Psi_a_5_5-A", "Psi_a_32768_1-A"), {"-o", path("o.ply")}, 0, ""},
+        {"list.cube", listed, {"-o", path("o.ply")}, 0, ""},
+        // Levels down to the smallest floats: the box ends where the samples end.
+        {"tiny.cube", cube, {"--threshold", "1e-44", "-o", path("o.cube")}, 0, ""},
+        {"tinier.cube", cube, {"--threshold", "2e-45", "-o", path("o.glb")}, 0, ""},
+        {"bom.molden", "\xEF\xBB\xBF" + xtb, {"--mo", "homo", "-o", path("o.ply")}, 0, ""},
+        {"cr.molden", crOnly, {"--mo", "homo", "-o", path("o.ply")}, 0, ""},
+        {"empty.molden", "", {"-o", path("o.ply")}, 1, path("empty.molden") + " ends before [Molden Format]"},
+        {"count.cube", replaced(cube, "     3  -4.053218", "     three  -4.053218"), {"-o", path("o.ply")}, 1,
+         path("count.cube") + " line 3: expected the number of atoms"},
+        {"alpha.molden", alphaOnly, {"--spin", "beta", "-o", path("o.ply")}, 1, "or it is cut before its beta orbitals"},
+        {"water.mno", readFile(water), {"--mo", "homo", "--max-points", "1000", "-o", path("o.ply"), "--parameters", parameters},
+         1, "No atom lies apart from the others"},
+        {"o.mno", readFile(water), {"--mo", "homo", "-o", path("no/such/o.ply"), "--parameters", parameters}, 1,
+         "Orbiscribe error: Cannot open output file.\n  " + path("no/such/o.ply") + ": the folder " + path("no/such") +
+             " does not exist.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path(c.name), std::ios::binary) << c.contents;
+        std::vector<std::string> arguments{path(c.name), "-q"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Transcript t = run(arguments);
+        EXPECT_EQ(t.exitCode, c.exitCode) << t.err;
+        if (c.message.empty())
+            EXPECT_EQ(t.err, "");
+        else
+            EXPECT_NE(t.err.find(c.message), std::string::npos) << t.err;
+        EXPECT_EQ(t.err.find("lies farthest"), std::string::npos) << t.err;
+        EXPECT_EQ(t.err.find("Input file error"), std::string::npos) << t.err;
+        for (const char* output : {"o.ply", "o.cube", "o.glb"}) {
+            if (c.exitCode == 0 && fs::exists(path(output)))
+                EXPECT_LT(fs::file_size(path(output)), 50u << 20) << output;
+            fs::remove(path(output));
+        }
+        fs::remove(path(c.name));
+        EXPECT_EQ(names(), std::vector<std::string>{});
+    }
+}
+
+// Outputs are finished under a unique hidden name (never one another run
+// may be writing), written through a link into its target, and never put
+// in place of a device; a sheet its folder refuses is found before any
+// picture is made.
+TEST_F(HostileRunTest, OutputsNeverMixNorReplaceLinksOrDevices)
+{
+    fakePovRay("printf 'not a png' > picture.png\n");
+    std::ofstream(path(".s.pov.part")) << "another run's scene";
+    std::ofstream(path("target.pov")) << "old";
+    std::ofstream(path("target.png")) << "old";
+    fs::create_symlink(path("target.pov"), path("link.pov"));
+    fs::create_symlink(path("target.png"), path("link.png"));
+    fs::create_symlink("/dev/null", path("null.pov"));
+    fs::create_symlink("/dev/null", path("null.png"));
+    const std::vector<std::string> before = names();
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message; // a part of standard error; empty: none
+    };
+    const Case cases[] = {
+        {{"--mo", "homo", "--surface", "smooth", "-o", path("s.pov")}, 0, ""},
+        {{"--mo", "homo", "--surface", "smooth", "-o", path("link.pov")}, 0, ""},
+        {{"--mo", "homo", "-o", path("link.png")}, 0, ""},
+        {{"--mo", "homo", "--surface", "smooth", "-o", path("null.pov")}, 1, "not a regular file"},
+        {{"--mo", "homo", "-o", path("null.png")}, 1, "not a regular file"},
+        {{"--mo", "homo-1..homo", "-o", path("p-{mo}.png"), "--sheet", path("missing/sheet.png")}, 1,
+         "Cannot write the sheet " + path("missing/sheet.png") + ": the folder " + path("missing") + " does not exist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        std::vector<std::string> arguments{formaldehyde, "-q", "--size", "40x30"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Transcript t = run(arguments);
+        EXPECT_EQ(t.exitCode, c.exitCode) << t.err;
+        if (!c.message.empty())
+            EXPECT_NE(t.err.find(c.message), std::string::npos) << t.err;
+    }
+    std::vector<std::string> expected = before;
+    expected.push_back("s.pov");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(readFile(path(".s.pov.part")), "another run's scene");
+    for (const char* link : {"link.pov", "link.png", "null.pov", "null.png"})
+        EXPECT_TRUE(fs::is_symlink(path(link))) << link;
+    EXPECT_EQ(readFile(path("target.pov")), readFile(path("s.pov")));
+    EXPECT_EQ(readFile(path("target.png")), "not a png");
+}
+
+// Two runs onto one output at once: the output is one run's whole file,
+// never a mix of both.
+TEST_F(HostileRunTest, TwoRunsOntoOneOutputLeaveOneWholeFile)
+{
+    const std::vector<std::string> common{"-q", "--surface", "smooth", "--parameters", parameters, "--scale", "10"};
+    std::vector<std::string> solo;
+    for (const char* mo : {"homo", "lumo"}) {
+        std::vector<std::string> arguments{formaldehyde, "--mo", mo, "-o", path("solo.pov")};
+        arguments.insert(arguments.end(), common.begin(), common.end());
+        ASSERT_EQ(run(arguments).exitCode, 0);
+        solo.push_back(readFile(path("solo.pov")));
+    }
+    fs::remove(path("solo.pov"));
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::vector<pid_t> children;
+        for (const char* mo : {"homo", "lumo"}) {
+            std::vector<std::string> arguments{formaldehyde, "--mo", mo, "-o", path("both.pov")};
+            arguments.insert(arguments.end(), common.begin(), common.end());
+            children.push_back(start(arguments));
+        }
+        for (const pid_t child : children) {
+            const int status = statusOf(child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const std::string both = readFile(path("both.pov"));
+        EXPECT_TRUE(both == solo[0] || both == solo[1]) << attempt;
+        EXPECT_EQ(names(), std::vector<std::string>{"both.pov"});
+    }
+}
+
+// A stop while the input is read (here a FIFO no one writes to) ends the
+// run as the signal says, with nothing written.
+TEST_F(HostileRunTest, AStopWhileReadingEndsTheRun)
+{
+    ASSERT_EQ(::mkfifo(path("input.molden").c_str(), 0600), 0);
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        const pid_t child = start({path("input.molden"), "-q", "-o", path("o.ply")});
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(300ms);
+        ::kill(child, signalNumber);
+        const int status = statusOf(child);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signalNumber);
+        EXPECT_EQ(names(), std::vector<std::string>{"input.molden"});
+    }
 }
 
 // Messages that say what is wrong and where.

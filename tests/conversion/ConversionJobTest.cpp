@@ -318,7 +318,10 @@ TEST_F(ConversionJobTest, ALatticeOverTheLimitIsRefusedAndTheWindowStaysReady)
     EXPECT_EQ(runConversion(settings, host), ConversionOutcome::Failed);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0].rfind("The lattice would have ", 0), 0u) << host.errors[0];
-    EXPECT_NE(host.errors[0].find(" points at scale 4, more than the limit of 1000. Atom "), std::string::npos);
+    // Formaldehyde is compact: the limit, not an atom, is at fault.
+    EXPECT_NE(host.errors[0].find(" points at scale 4, more than the limit of 1000. No atom lies apart from the others"),
+              std::string::npos)
+        << host.errors[0];
     EXPECT_EQ(host.calculateStates, (std::vector<bool>{false, true}));
     EXPECT_TRUE(settings.inputChosen);
     EXPECT_TRUE(settings.outputChosen);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -130,7 +131,7 @@ TEST(GaussianDamagedFilesTest, DamagedLinesAreNamed)
          "Alpha Orbital Energies                     R   N=           1\n -5.00000000E-01", "2 orbital energies"},
         {"fchk/h-sp-d.fchk", readFchk, "Atomic numbers", "Atomic numerals", "no entry 'Atomic numbers'"},
         {"cube/two-orbitals.cube", readCube, "    2    3    7", "    2    3", "line 10: expected the number of orbitals"},
-        {"cube/two-orbitals.cube", readCube, "  7.0 -7.0", "  7.0 -seven", "line 12: expected values"},
+        {"cube/two-orbitals.cube", readCube, "  7.0 -7.0", "  7.0 -seven", "line 12: expected value 14"},
         {"cube/two-orbitals.cube", readCube, "    3    0.000000    0.000000    0.500000",
          "    1    0.000000    0.000000    0.500000", "line 6: expected 2 to 100000 points"},
         {"cube/two-orbitals.cube", readCube, "    2    0.500000    1.000000    0.000000",
@@ -171,6 +172,152 @@ TEST(GaussianDamagedFilesTest, DamagedLinesAreNamed)
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         EXPECT_NE(message.find("bad.file"), std::string::npos) << message;
     }
+}
+
+std::string fixture(const std::string& name)
+{
+    std::ifstream in(std::string(ORBISCRIBE_TEST_DATA) + "/gto/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Reader readerFor(const std::string& name)
+{
+    if (name.find(".fchk") != std::string::npos)
+        return readFchk;
+    if (name.find(".cube") != std::string::npos)
+        return readCube;
+    return readMolden;
+}
+
+// The programs' own files with one value made hostile (numbers at the ends
+// of double, counts that do not fit what follows, entries given twice) or
+// cut: each is refused with the file, the line and the word or what is
+// missing, never read as another orbital.
+TEST(GaussianDamagedFilesTest, HostileValuesAndCutsAreRefusedWhereTheyAre)
+{
+    struct Case {
+        const char* fixtureName;
+        std::string find;    // its first occurrence is replaced
+        std::string replace;
+        std::string message; // a part of it
+    };
+    const std::string xtb = "xtb/molden.input";
+    const std::string psi4Molden = "psi4/water-tz-pure/water-tz-pure.molden";
+    const std::string fchk = "psi4/water-tz-pure/water-tz-pure.fchk";
+    const std::string cube = "psi4/water-tz-pure/Psi_a_5_5-A.cube";
+    const std::vector<Case> cases = {
+        // Exponents, scale factors, coefficients and energies past what double holds in their products.
+        {xtb.c_str(), "   51.049363095579913 ", "   1e308 ",
+         "line 13: expected primitive 1 of 4: an exponent from 1e-8 to 1e11, found '1e308'"},
+        {xtb.c_str(), "   51.049363095579913 ", "   1e-308 ", "line 13: expected primitive 1 of 4: an exponent from 1e-8"},
+        {xtb.c_str(), " s           4   1.0000000000000000", " s           4   1e200",
+         "line 12: expected a scale factor for the exponents from 1e-9 to 1e9"},
+        {xtb.c_str(), "-0.16312063210127389", "1e300", "line 13: expected primitive 1 of 4: a contraction coefficient"},
+        {"nwchem/water.molden", "     1    1.000854270964", "     1    1e308",
+         "line 64: expected a coefficient of at most 1e6 in size, found '1e308'"},
+        {"nwchem/water.molden", "Ene=  -0.20551977182985E+02", "Ene=  -1e308", "line 61: expected an energy in hartree"},
+        // The formatted checkpoint: more electrons than orbitals, an entry twice, integers past int64.
+        {fchk.c_str(), "Number of alpha electrons                  I                5",
+         "Number of alpha electrons                  I             1000", "line 7: expected at most"},
+        {fchk.c_str(), "Atomic numbers                             I   N=           3",
+         "Number of alpha electrons                  I                5\nAtomic numbers                             I   N=           3",
+         "line 11: expected each entry once ('Number of alpha electrons' comes again)"},
+        {fchk.c_str(), "Shell types                                I   N=          22\n           0",
+         "Shell types                                I   N=          22\n      1.2E+60", "expected shell types from -4 to 4"},
+        {fchk.c_str(), "  4.59357646e-01 -3.74247242e-01", "  1.0E+30 -3.74247242e-01",
+         "line 15: expected coordinates within 100000 bohr of the origin, not 1e+30"},
+        // Cubes: a blank line for the orbital list, an origin far out, a value past float.
+        {cube.c_str(), "     3  -4.053218", "    -3  -4.053218", "line 10: expected the number of orbitals"},
+        {cube.c_str(), "     3  -4.053218  -3.421019", "     3  -4.053218e300  -3.421019",
+         "line 3: expected an origin and steps that keep the samples within 100000 bohr"},
+        {cube.c_str(), "-4.38739E-05", "3.5E+38", "line 12: expected value 16 (a number of at most 3.4e38 in size), found '3.5E+38'"},
+    };
+    for (const Case& c : cases) {
+        std::string text = fixture(c.fixtureName);
+        const std::size_t at = text.find(c.find);
+        ASSERT_NE(at, std::string::npos) << c.find;
+        text.replace(at, c.find.size(), c.replace);
+        if (c.replace.find("-3  -4.053218") != std::string::npos) // the orbital list's line left blank
+            text.replace(text.find("\n", text.find("  1   0.000000   1.264161")), 1, "\n \n");
+        const auto result = readerFor(c.fixtureName)(text, "bad.file");
+        ASSERT_TRUE(std::holds_alternative<std::string>(result)) << c.replace;
+        const std::string& message = std::get<std::string>(result);
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_NE(message.find("bad.file"), std::string::npos) << message;
+    }
+}
+
+// Cut at the end: xtb's file less its last lines, NWChem's water at line
+// 70, are refused; a Molden file that lists its coefficients sparsely (or
+// fewer orbitals than functions, as xtb and Molpro do) still reads.
+TEST(GaussianDamagedFilesTest, AMoldenFileCutInsideAnOrbitalIsRefused)
+{
+    const auto firstLines = [](const std::string& text, std::size_t count) {
+        std::size_t end = 0;
+        for (std::size_t k = 0; k < count; ++k)
+            end = text.find('\n', end) + 1;
+        return text.substr(0, end);
+    };
+    const std::string xtb = fixture("xtb/molden.input");
+    const std::string water = fixture("nwchem/water.molden");
+    const std::vector<std::string> lines = linesOf(xtb);
+    for (const std::string& cut : {firstLines(xtb, lines.size() - 5), firstLines(xtb, lines.size() - 1),
+                                   firstLines(water, 70)}) {
+        const auto result = readMolden(cut, "cut.molden");
+        ASSERT_TRUE(std::holds_alternative<std::string>(result)) << cut.size();
+        EXPECT_NE(std::get<std::string>(result).find("cut.molden is cut inside orbital"), std::string::npos)
+            << std::get<std::string>(result);
+    }
+    EXPECT_TRUE(std::holds_alternative<GaussianOrbitals>(readMolden(xtb, "whole")));
+    // The last orbital with its 7th coefficient left out: sparse, not cut.
+    std::string sparse = firstLines(water, 72);
+    sparse.erase(sparse.find("     7    0.000048298475\n"), 26);
+    EXPECT_TRUE(std::holds_alternative<GaussianOrbitals>(readMolden(sparse, "sparse.molden")));
+}
+
+// A cube value up to float's largest is a value; the message for one past
+// it names the word even far along a long line.
+TEST(GaussianDamagedFilesTest, CubeValuesUpToFloatsLargestAreRead)
+{
+    std::string text = fixture("psi4/water-tz-pure/Psi_a_5_5-A.cube");
+    text.replace(text.find("-4.38739E-05"), 12, "3.1E+38");
+    const auto read = readCube(text, "big.cube");
+    ASSERT_TRUE(std::holds_alternative<GaussianOrbitals>(read)) << std::get<std::string>(read);
+    EXPECT_FLOAT_EQ(static_cast<float>(std::get<GaussianOrbitals>(read).volume->grids[0]->largestMagnitude()), 3.1e38f);
+}
+
+// Memory and time bounded by the file: 10,000 shells and 150,000 one-line
+// orbitals ask for 1.5e9 coefficients (12 GB) from 1.2 MB and are refused
+// before they are taken; ten d shells of 200 primitives each (an overlap
+// of 72 million terms per reading) are read in the file's own reading.
+TEST(GaussianDamagedFilesTest, ReadingCostIsBoundedByTheFile)
+{
+    std::string many = "[Molden Format]\n[Atoms] AU\nH 1 1 0 0 0\n[GTO]\n1 0\n";
+    for (int s = 0; s < 10000; ++s)
+        many += "s 1 1.0\n1.0 1.0\n";
+    many += "\n[MO]\n";
+    for (int k = 0; k < 150000; ++k)
+        many += "Occup=0\n1 1\n";
+    const auto refused = readMolden(many, "many.molden");
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_NE(std::get<std::string>(refused).find("take more memory than a file of"), std::string::npos)
+        << std::get<std::string>(refused);
+
+    std::string wide = "[Molden Format]\n[Atoms] AU\n";
+    for (int a = 1; a <= 10; ++a)
+        wide += "H " + std::to_string(a) + " 1 0 0 " + std::to_string(1.5 * a) + "\n";
+    wide += "[GTO]\n";
+    for (int a = 1; a <= 10; ++a) {
+        wide += std::to_string(a) + " 0\nd 200 1.0\n";
+        for (int k = 0; k < 200; ++k)
+            wide += std::to_string(0.1 * std::pow(1.05, k)) + " 0.01\n";
+        wide += "\n";
+    }
+    wide += "[MO]\nOccup=2\n1 1.0\n";
+    const auto read = readMolden(wide, "wide.molden");
+    ASSERT_TRUE(std::holds_alternative<GaussianOrbitals>(read)) << std::get<std::string>(read);
+    EXPECT_FALSE(std::get<GaussianOrbitals>(read).primitiveNormsIncluded);
 }
 
 } // namespace

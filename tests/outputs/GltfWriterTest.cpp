@@ -96,5 +96,28 @@ TEST(GltfWriterTest, LobesStructureAndDescriptionComeBack)
     EXPECT_EQ(extras.Get("method").Get<std::string>(), "PM3");
 }
 
+// Texts from a damaged input (a malformed UTF-8 sequence in the method or
+// the file name) reach the file well-formed instead of stopping the writer.
+TEST(GltfWriterTest, MalformedTextsFromTheInputAreMadeWellFormed)
+{
+    OutputSettings settings;
+    const OrbitalModel model = fixtureModel("water.mno", 4, settings.scale);
+    const OrbitalSurface surface =
+        extractClassicLobes(model, settings, computeGridBounds(model, settings.scale), [](int) {});
+    OrbitalDescription description{"w\xff.mno", 4, "HOMO", -12.318, 0.05f, "PM3 \xc3("};
+    std::ostringstream out;
+    ASSERT_TRUE(writeGltf(out, makeMeshScene(surface, model, settings, description)));
+    const std::string bytes = out.str();
+    tinygltf::Model read;
+    tinygltf::TinyGLTF loader;
+    std::string error;
+    std::string warning;
+    ASSERT_TRUE(loader.LoadBinaryFromMemory(&read, &error, &warning, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                            static_cast<unsigned int>(bytes.size())))
+        << error;
+    EXPECT_EQ(read.scenes.at(0).extras.Get("inputFile").Get<std::string>(), "w?.mno");
+    EXPECT_EQ(read.scenes.at(0).extras.Get("method").Get<std::string>(), "PM3 ?(");
+}
+
 } // namespace
 } // namespace orbiscribe
