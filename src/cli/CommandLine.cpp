@@ -464,7 +464,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             first.number = numbers.empty() ? 1 : numbers.front();
             first.text = std::to_string(first.number);
             chosen = {OrbitalRange{first, first}};
-            lastOrbital = std::max(lastOrbital, first.number);
+            lastOrbital = std::max(lastOrbital, numbers.empty() ? 1 : numbers.front());
         }
         const ResolvedOrbitals resolved = settings.density != DensityKind::None
                                               ? ResolvedOrbitals{{0}, "", false}
