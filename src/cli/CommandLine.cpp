@@ -463,6 +463,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
 
     settings.skipEmptyBlocks = !exhaustive;
+    settings.scaleChosen = app.count("--scale") != 0;
     // A picture without --scale gets a lattice fine enough for its size.
     if ((format->picture || format->pictureView) && app.count("--scale") == 0)
         settings.scale = 0;

@@ -18,6 +18,9 @@ struct OutputSettings : SurfaceSettings {
     RgbColour negativeColour{0.0f, 0.0f, 1.0f};
     float opacity = 1.0f;                      // 0 to 1; below 1 the lobes are blended
     PictureSettings picture;                   // .png and the framed scene
+    // False when no --scale was given: a cube read in is then written out on
+    // its own points, its values as read, rather than resampled.
+    bool scaleChosen = true;
 };
 
 } // namespace orbiscribe
