@@ -542,6 +542,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
 
     settings.skipEmptyBlocks = !exhaustive;
+    settings.scaleChosen = app.count("--scale") != 0;
     // A picture without --scale gets a lattice fine enough for its size; so
     // does a mesh for other programs, which show it as closely as a picture.
     if ((format->picture || format->pictureView || format->lobeColours) && app.count("--scale") == 0)

@@ -8,6 +8,7 @@
 #include "inputs/FrontierOrbitals.h"
 #include "outputs/CrLfStreamBuffer.h"
 #include "outputs/FramedSceneWriter.h"
+#include "outputs/CubeWriter.h"
 #include "outputs/OutputFormat.h"
 #include "outputs/ViewFrame.h"
 #include "surface/EnclosedFraction.h"
@@ -172,6 +173,9 @@ std::string holdWholeSurface(const OrbitalModel& molecule, const ConversionSetti
                              const OutputFormat& format, GridBounds& bounds)
 {
     if (format.keepsClassicBox && settings.surfaceStyle == SurfaceStyle::Classic)
+        return {};
+    // A cube read in and written out on its own points has no lattice to grow.
+    if (format.holdsValues && !settings.scaleChosen && holdsOnlySamples(molecule))
         return {};
     const bool values = format.holdsValues;
     const double level = static_cast<double>(settings.threshold) * (values ? 0.1 : 1.0);

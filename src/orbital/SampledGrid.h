@@ -35,6 +35,9 @@ public:
     void extent(double low[3], double high[3]) const;
 
     const std::array<std::int32_t, 3>& counts() const { return counts_; }
+    // The first sample's position and the step along each index, in bohr.
+    const std::array<double, 3>& origin() const { return origin_; }
+    const std::array<std::array<double, 3>, 3>& axes() const { return axes_; }
     float sample(std::int32_t i, std::int32_t j, std::int32_t k) const
     {
         return values_[(static_cast<std::size_t>(i) * counts_[1] + j) * counts_[2] + k];

@@ -3,6 +3,7 @@
 #include "orbital/AtomicNumbers.h"
 #include "orbital/GaussianShells.h"
 #include "orbital/OrbitalModel.h"
+#include "orbital/SampledGrid.h"
 #include "orbital/SlaterNormalisation.h"
 #include "surface/OrbitalField.h"
 #include "surface/SlabWalk.h"
@@ -174,6 +175,60 @@ void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds
             out.write(text.data(), static_cast<std::streamsize>(text.size()));
             progress(static_cast<int>(i * 100 / counts[0]));
         });
+}
+
+bool holdsOnlySamples(const OrbitalModel& molecule)
+{
+    if (!molecule.sampled)
+        return false;
+    for (const OrbitalModel::Atom& atom : molecule.atoms) {
+        const bool classic = atom.kind == OrbitalModel::AtomKind::ClassicS || atom.kind == OrbitalModel::AtomKind::ClassicSP;
+        if (classic || atom.shellCount != 0)
+            return false;
+    }
+    return true;
+}
+
+void writeSampledCube(std::ostream& out, const OrbitalModel& molecule, std::int32_t scale,
+                      const OrbitalDescription& description)
+{
+    const SampledGrid& grid = *molecule.sampled;
+    const auto& counts = grid.counts();
+    // The atoms were placed from the cube's bohr with the same Bohr radius,
+    // so they return to where the cube put them.
+    const double bohrPerUnit = 1.0 / (static_cast<double>(scale) * gaussianBohrAngstrom);
+    out << "Orbiscribe: " << describeInOneLine(description) << '\n';
+    out << "psi in bohr^-3/2 on the input cube's own points; lengths in bohr, outer loop first axis, inner loop third"
+        << '\n';
+    out << countText(-static_cast<long long>(molecule.atomCount()));
+    for (const double c : grid.origin())
+        out << fixedText(c);
+    out << countText(1) << '\n';
+    for (int axis = 0; axis < 3; ++axis) {
+        out << countText(counts[static_cast<std::size_t>(axis)]);
+        for (const double c : grid.axes()[static_cast<std::size_t>(axis)])
+            out << fixedText(c);
+        out << '\n';
+    }
+    for (int atom = 0; atom < molecule.atomCount(); ++atom) {
+        const OrbitalModel::Atom& a = molecule.atoms[static_cast<std::size_t>(atom)];
+        const int number = atomicNumber(molecule.symbolOf(atom));
+        out << countText(number) << fixedText(number) << fixedText(a.x * bohrPerUnit) << fixedText(a.y * bohrPerUnit)
+            << fixedText(a.z * bohrPerUnit) << '\n';
+    }
+    out << countText(1) << countText(description.moNumber) << '\n';
+    std::string text;
+    for (std::int32_t i = 0; i < counts[0]; ++i)
+        for (std::int32_t j = 0; j < counts[1]; ++j) {
+            text.assign(static_cast<std::size_t>(counts[2]) * (valueWidth + 1) + 1, ' ');
+            std::size_t used = 0;
+            for (std::int32_t k = 0; k < counts[2]; ++k) {
+                used += formatValue(grid.sample(i, j, k), text.data() + used);
+                if ((k + 1) % valuesPerLine == 0 || k + 1 == counts[2])
+                    text[used++] = '\n';
+            }
+            out.write(text.data(), static_cast<std::streamsize>(used));
+        }
 }
 
 } // namespace orbiscribe

@@ -6,8 +6,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +67,110 @@ TEST_F(GaussianInputRun, APsi4CubeRendersAsAPictureDirectly)
     // A cube of one orbital needs no --mo: that orbital is the one to draw.
     const Transcript plain = run({cube, "-o", path("plain.png"), "--size", "160x120", "-q"});
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
+}
+
+// A cube file as the test reads it, on its own: the origin, the three axes
+// with their counts, the atoms' positions and the values in file order.
+struct ParsedCube {
+    std::array<double, 3> origin{};
+    std::array<long, 3> counts{};
+    std::array<std::array<double, 3>, 3> axes{};
+    std::vector<std::array<double, 3>> atoms;
+    std::vector<double> values;
+};
+
+ParsedCube parseCube(const std::string& text)
+{
+    ParsedCube cube;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    long atomCount = 0;
+    in >> atomCount >> cube.origin[0] >> cube.origin[1] >> cube.origin[2];
+    std::getline(in, line); // an optional values-per-point count
+    for (int axis = 0; axis < 3; ++axis)
+        in >> cube.counts[axis] >> cube.axes[axis][0] >> cube.axes[axis][1] >> cube.axes[axis][2];
+    for (long a = 0; a < std::labs(atomCount); ++a) {
+        double number = 0.0, charge = 0.0;
+        std::array<double, 3> at{};
+        in >> number >> charge >> at[0] >> at[1] >> at[2];
+        cube.atoms.push_back(at);
+    }
+    if (atomCount < 0) {
+        long listed = 0, orbital = 0;
+        in >> listed;
+        for (long k = 0; k < listed; ++k)
+            in >> orbital;
+    }
+    for (double value = 0.0; in >> value;)
+        cube.values.push_back(value);
+    return cube;
+}
+
+double largestMagnitude(const std::vector<double>& values)
+{
+    double largest = 0.0;
+    for (const double v : values)
+        largest = std::max(largest, std::fabs(v));
+    return largest;
+}
+
+TEST_F(GaussianInputRun, ACubeWrittenFromACubeKeepsItsPointsAndValues)
+{
+    // Without --scale a cube read in is written on its own points: the same
+    // origin, axes and counts, the same value at every point and so the same
+    // peak. A sheared cube (the second axis leaning on the first) keeps its
+    // axes as well; its peak sits between the points a lattice of 4 per
+    // Angstrom would sample.
+    const std::string sheared = write("sheared.cube",
+                                      "sheared lattice\n"
+                                      "Psi_a_3_3\n"
+                                      "    1   -0.500000   -0.500000   -0.500000\n"
+                                      "    3    0.500000    0.000000    0.000000\n"
+                                      "    3    0.250000    0.500000    0.000000\n"
+                                      "    2    0.000000    0.000000    0.700000\n"
+                                      "    1    0.000000    0.000000    0.000000    0.000000\n"
+                                      "  1.00000E-02 -2.00000E-02\n  3.00000E-02  4.00000E-02\n"
+                                      "  5.00000E-02 -6.00000E-02\n  7.00000E-02  8.00000E-02\n"
+                                      " -3.92000E-01  1.00000E-01\n  1.10000E-01 -1.20000E-01\n"
+                                      "  1.30000E-01  1.40000E-01\n -1.50000E-01  1.60000E-01\n"
+                                      "  1.70000E-01 -1.80000E-01\n");
+    const std::string cubes[] = {
+        gtoDir + "/psi4/water-tz-pure/Psi_a_5_5-A.cube",
+        gtoDir + "/psi4/oh-tz-uhf/Psi_b_5_5-A.cube",
+        sheared,
+    };
+    for (const std::string& input : cubes) {
+        SCOPED_TRACE(input);
+        const Transcript t = run({input, "-o", path("out.cube"), "-q"});
+        ASSERT_EQ(t.exitCode, 0) << t.err;
+        const ParsedCube in = parseCube(readFile(input));
+        const ParsedCube out = parseCube(readFile(path("out.cube")));
+        EXPECT_EQ(out.counts, in.counts);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(out.origin[k], in.origin[k], 1e-6);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(out.axes[k][c], in.axes[k][c], 1e-6);
+        }
+        ASSERT_EQ(out.atoms.size(), in.atoms.size());
+        for (std::size_t a = 0; a < in.atoms.size(); ++a)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(out.atoms[a][c], in.atoms[a][c], 1e-5);
+        ASSERT_EQ(out.values.size(), in.values.size());
+        ASSERT_EQ(out.values.size(), static_cast<std::size_t>(in.counts[0] * in.counts[1] * in.counts[2]));
+        int differing = 0;
+        for (std::size_t v = 0; v < in.values.size(); ++v)
+            differing += !(std::fabs(out.values[v] - in.values[v]) <= 1e-6 * std::fabs(in.values[v]));
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(largestMagnitude(out.values), largestMagnitude(in.values));
+    }
+    // --scale still asks for a lattice of its own: 4 points per Angstrom.
+    const Transcript scaled = run({cubes[0], "-o", path("scaled.cube"), "--scale", "4", "-q"});
+    ASSERT_EQ(scaled.exitCode, 0) << scaled.err;
+    const ParsedCube lattice = parseCube(readFile(path("scaled.cube")));
+    EXPECT_NEAR(lattice.axes[0][0], 1.0 / (4 * 0.52918), 1e-6);
+    EXPECT_NEAR(lattice.axes[1][1], 1.0 / (4 * 0.52918), 1e-6);
 }
 
 TEST_F(GaussianInputRun, OrbitalFilesConvertToEveryOutput)

@@ -16,8 +16,12 @@ OutputFormat cubeFormat()
     format.holdsValues = true;
     format.exampleOptions = "--scale 8";
     format.writeWhileWalking = [](const StreamedOutput& output) {
-        writeCube(output.out, output.molecule, output.bounds, output.settings.scale, output.describe(),
-                  output.progress, output.settings.threads);
+        // A cube read in keeps its own points unless a lattice was asked for.
+        if (!output.settings.scaleChosen && holdsOnlySamples(output.molecule))
+            writeSampledCube(output.out, output.molecule, output.settings.scale, output.describe());
+        else
+            writeCube(output.out, output.molecule, output.bounds, output.settings.scale, output.describe(),
+                      output.progress, output.settings.threads);
         output.progress(100);
         // A cube holds values, not a surface: it is never empty.
         return SurfaceSummary{1, 0.0f};
