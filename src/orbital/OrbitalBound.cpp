@@ -372,8 +372,6 @@ OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], 
         if (!(std::fabs(low[axis]) < exactGridReach && std::fabs(high[axis]) < exactGridReach))
             return unbounded();
     }
-    // The computed distance of an atom that counts is below the cutoff.
-    const double cutoff = std::sqrt(std::max(cutoffSquared, 0.0)) * (1.0 + distanceSlack);
     double whole = sampledPart;
     double parts = sampledPart;
     double termSlack = 0.0; // the terms' own roundings, from the float distance
@@ -386,14 +384,20 @@ OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], 
         const AtomBox box(low, high, atom);
         if (!std::isfinite(box.farSquared))
             return unbounded();
-        // The float squared distance is below cutoffSquared only if the exact
-        // one is below it widened by the roundings.
-        if (box.nearSquared * (1.0 - 4 * distanceSlack) >= cutoffSquared)
+        // The evaluation adds the atom where the float squared distance lies
+        // below both the cutoff and the atom's own reach, that is below the
+        // smaller of the two floats.
+        const double atomCutoffSquared = std::min(cutoffSquared, static_cast<double>(atom.reachSquared));
+        // The float squared distance is below atomCutoffSquared only if the
+        // exact one is below it widened by the roundings.
+        if (box.nearSquared * (1.0 - 4 * distanceSlack) >= atomCutoffSquared)
             continue;
         reachingAtoms.push_back(i);
         if (atomParts != nullptr)
             atomParts->push_back(0.0);
         const double rMin = std::sqrt(box.nearSquared) * (1.0 - distanceSlack);
+        // The computed distance of an atom that counts is below its cutoff.
+        const double cutoff = std::sqrt(std::max(atomCutoffSquared, 0.0)) * (1.0 + distanceSlack);
         const double rMax = std::min(std::sqrt(box.farSquared) * (1.0 + distanceSlack), cutoff);
         if (rMax < rMin)
             continue; // only points beyond the cutoff: nothing is added
@@ -408,7 +412,7 @@ OrbitalBoxBound orbitalBoxBound(const OrbitalModel& model, const double low[3], 
         // by at most (k + zeta r) times that, k <= 4.
         termSlack += terms.parts * (5.0 + terms.zetaReach) * 1e-6;
         cutAtoms += terms.cut;
-        if (box.farSquared * (1.0 + 4 * distanceSlack) < cutoffSquared)
+        if (box.farSquared * (1.0 + 4 * distanceSlack) < atomCutoffSquared)
             slope += terms.slope;
         else
             cutAtoms += terms.whole;

@@ -11,7 +11,9 @@ class OrbitalModel;
 // An upper bound of |model.valueAt(x, y, z)|, as valueAt computes it with
 // every rounding, over all points of the box [low, high] (grid units, ends
 // included). `reachingAtoms` receives, ascending, every atom that may lie
-// within the cutoff of some point of the box; the others add nothing there.
+// within the cutoff, and within its own reach (Atom::reachSquared), of some
+// point of the box; the others add nothing there. Below, "the cutoff" of an
+// atom is the smaller of the two, the one its evaluation tests against.
 //
 // Each term is bounded by its radial factor times its angular factor and the
 // bounds are added:

@@ -25,10 +25,13 @@ using Ints = int __attribute__((vector_size(16)));
 
 constexpr std::size_t lanes = 4;
 // The record of one group of four s-and-p atoms: x, y, z, zetaS, zetaP,
-// coefS normS, coefPx normP, coefPy normP, coefPz normP; of s atoms: x, y,
-// z, zetaS, coefS normS. Each field holds four lanes.
-constexpr std::size_t spFields = 9;
-constexpr std::size_t sFields = 5;
+// coefS normS, coefPx normP, coefPy normP, coefPz normP, the atom's own
+// reachSquared; of s atoms: x, y, z, zetaS, coefS normS, reachSquared. Each
+// field holds four lanes.
+constexpr std::size_t spFields = 10;
+constexpr std::size_t sFields = 6;
+constexpr std::size_t spReachField = 9;
+constexpr std::size_t sReachField = 5;
 // An empty lane's atom sits so far away that its squared distance
 // overflows the float and fails the cutoff test.
 constexpr double farAway = 1e30;
@@ -96,13 +99,15 @@ constexpr double lowestExponent = -700.0;
 
 // The distance from a point to four atoms as the exact evaluation forms it
 // (float differences, the squared distance rounded to float, its root
-// rounded to float), and which of them pass its cutoff test.
+// rounded to float), and which of them pass its tests against the cutoff
+// and their own reach.
 struct Reach {
     Doubles dx, dy, dz, dist;
     Longs inside;
 };
 
-[[gnu::always_inline]] inline Reach reachOf(const double* record, float x, float y, float z, float cutoffSquared)
+[[gnu::always_inline]] inline Reach reachOf(const double* record, std::size_t reachField, float x, float y, float z,
+                                            float cutoffSquared)
 {
     const Floats ax = __builtin_convertvector(load(record), Floats);
     const Floats ay = __builtin_convertvector(load(record + lanes), Floats);
@@ -113,7 +118,9 @@ struct Reach {
     reach.dz = __builtin_convertvector(Floats{z, z, z, z} - az, Doubles);
     const Floats squared =
         __builtin_convertvector(reach.dx * reach.dx + reach.dy * reach.dy + reach.dz * reach.dz, Floats);
-    const Ints inside = squared < Floats{cutoffSquared, cutoffSquared, cutoffSquared, cutoffSquared};
+    const Floats atomReach = __builtin_convertvector(load(record + reachField * lanes), Floats);
+    const Ints inside =
+        (squared < Floats{cutoffSquared, cutoffSquared, cutoffSquared, cutoffSquared}) & (squared < atomReach);
     reach.inside = __builtin_convertvector(inside, Longs);
     const Floats dist = __builtin_convertvector(sqrtLanes(__builtin_convertvector(squared, Doubles)), Floats);
     reach.dist = __builtin_convertvector(dist, Doubles);
@@ -210,6 +217,7 @@ void packAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, std::
             record[3 * lanes + lane] = 1.0;
             if (g < packed.spGroups)
                 record[4 * lanes + lane] = 1.0;
+            record[(g < packed.spGroups ? spReachField : sReachField) * lanes + lane] = 0.0;
         }
     }
     std::size_t sp = 0;
@@ -236,8 +244,10 @@ void packAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, std::
             record[6 * lanes + lane] = static_cast<double>(atom.coefPx) * normP;
             record[7 * lanes + lane] = static_cast<double>(atom.coefPy) * normP;
             record[8 * lanes + lane] = static_cast<double>(atom.coefPz) * normP;
+            record[spReachField * lanes + lane] = atom.reachSquared;
         } else {
             record[4 * lanes + lane] = static_cast<double>(atom.coefS) * atom.normS;
+            record[sReachField * lanes + lane] = atom.reachSquared;
         }
     }
     packed.usable = true;
@@ -260,7 +270,7 @@ namespace {
     Longs tooSmall{};
     const double* record = packed.lanes.data();
     for (std::uint32_t g = 0; g < packed.spGroups; ++g, record += spFields * lanes) {
-        const Reach reach = reachOf(record, x, y, z, cutoffSquared);
+        const Reach reach = reachOf(record, spReachField, x, y, z, cutoffSquared);
         const Doubles argumentS = -load(record + 3 * lanes) * reach.dist;
         const Doubles argumentP = -load(record + 4 * lanes) * reach.dist;
         tooSmall |= reach.inside & ((argumentS < lowestExponent) | (argumentP < lowestExponent));
@@ -275,7 +285,7 @@ namespace {
         termLanes += 4 * reach.inside;
     }
     for (std::uint32_t g = 0; g < packed.sGroups; ++g, record += sFields * lanes) {
-        const Reach reach = reachOf(record, x, y, z, cutoffSquared);
+        const Reach reach = reachOf(record, sReachField, x, y, z, cutoffSquared);
         const Doubles argument = -load(record + 3 * lanes) * reach.dist;
         tooSmall |= reach.inside & (argument < lowestExponent);
         const Doubles s = load(record + 4 * lanes) * expLanes(argument);
@@ -315,7 +325,7 @@ namespace {
     Longs termLanes{};
     Longs tooSmall{};
     // The distance from the four points to one atom, as the exact evaluation forms it.
-    const auto reachTo = [&](const double* record, std::size_t lane) {
+    const auto reachTo = [&](const double* record, std::size_t reachField, std::size_t lane) {
         const auto ax = static_cast<float>(record[lane]);
         const auto ay = static_cast<float>(record[lanes + lane]);
         const auto az = static_cast<float>(record[2 * lanes + lane]);
@@ -325,7 +335,9 @@ namespace {
         reach.dz = __builtin_convertvector(pz - Floats{az, az, az, az}, Doubles);
         const Floats squared =
             __builtin_convertvector(reach.dx * reach.dx + reach.dy * reach.dy + reach.dz * reach.dz, Floats);
-        reach.inside = __builtin_convertvector(squared < cutoff, Longs);
+        const auto atomReach = static_cast<float>(record[reachField * lanes + lane]);
+        reach.inside = __builtin_convertvector(
+            (squared < cutoff) & (squared < Floats{atomReach, atomReach, atomReach, atomReach}), Longs);
         reach.dist = __builtin_convertvector(
             __builtin_convertvector(sqrtLanes(__builtin_convertvector(squared, Doubles)), Floats), Doubles);
         return reach;
@@ -335,7 +347,7 @@ namespace {
         for (std::size_t lane = 0; lane < lanes; ++lane) {
             if (record[lane] == farAway)
                 continue; // an empty slot
-            const Reach reach = reachTo(record, lane);
+            const Reach reach = reachTo(record, spReachField, lane);
             const Doubles argumentS = -record[3 * lanes + lane] * reach.dist;
             const Doubles argumentP = -record[4 * lanes + lane] * reach.dist;
             tooSmall |= reach.inside & ((argumentS < lowestExponent) | (argumentP < lowestExponent));
@@ -354,7 +366,7 @@ namespace {
         for (std::size_t lane = 0; lane < lanes; ++lane) {
             if (record[lane] == farAway)
                 continue;
-            const Reach reach = reachTo(record, lane);
+            const Reach reach = reachTo(record, sReachField, lane);
             const Doubles argument = -record[3 * lanes + lane] * reach.dist;
             tooSmall |= reach.inside & (argument < lowestExponent);
             const Doubles s = record[4 * lanes + lane] * expLanes(argument);

@@ -16,7 +16,8 @@ class OrbitalModel;
 //
 // How the range is kept: the estimate repeats the exact evaluation's float
 // operations up to the distance (the same differences, squared distance,
-// cutoff test and distance, bit for bit), so that it adds the same terms.
+// tests against the cutoff and the atom's own reach, and distance, bit for
+// bit), so that it adds the same terms.
 // It then forms each term with its own polynomial exp (relative error below
 // 1e-13 against exp; tests check it far below the 2^-30 allowed for) and adds the terms
 // in double. Each term then differs from the exact term by less than a

@@ -20,8 +20,10 @@ namespace {
 constexpr std::size_t lanes = 4;
 // The record of one group: x, y, z, -zetaS, -zetaP, coefS normS, the s
 // term's distance switch (1 for an s-and-p atom, whose s term carries the
-// distance), coefPx normP, coefPy normP, coefPz normP; four lanes each.
-constexpr std::size_t fields = 10;
+// distance), coefPx normP, coefPy normP, coefPz normP, the atom's own
+// reachSquared; four lanes each.
+constexpr std::size_t fields = 11;
+constexpr std::size_t reachField = 10;
 constexpr double farAway = 1e30; // an empty slot: fails every cutoff test
 
 } // namespace
@@ -60,6 +62,7 @@ void packLaneAtoms(const OrbitalModel& model, const std::int32_t* atomIndices, s
             record[8 * lanes + lane] = static_cast<double>(atom.coefPy) * normP;
             record[9 * lanes + lane] = static_cast<double>(atom.coefPz) * normP;
         }
+        record[reachField * lanes + lane] = atom.reachSquared;
     }
     packed.usable = true;
 }
@@ -167,7 +170,10 @@ ORBISCRIBE_LANE_TARGET __m256d libmExpWithin(__m256d x, __m256i inside)
             _mm256_cvtps_pd(_mm_sub_ps(_mm_set1_ps(z), _mm256_cvtpd_ps(_mm256_loadu_pd(record + 2 * lanes))));
         const __m128 squared = _mm256_cvtpd_ps(
             _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)));
-        const __m128 insideLanes = _mm_cmplt_ps(squared, cutoff);
+        // Within the cutoff and the atom's own reach (0 for an empty slot).
+        const __m128 insideLanes =
+            _mm_and_ps(_mm_cmplt_ps(squared, cutoff),
+                       _mm_cmplt_ps(squared, _mm256_cvtpd_ps(_mm256_loadu_pd(record + reachField * lanes))));
         const int inside = _mm_movemask_ps(insideLanes);
         if (inside == 0)
             continue;
@@ -236,7 +242,9 @@ ORBISCRIBE_LANE_TARGET void addTerm(__m128& value, __m256d term, __m128 inside)
             const __m256d dz = _mm256_cvtps_pd(_mm_sub_ps(pz, az));
             const __m128 squared = _mm256_cvtpd_ps(
                 _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)));
-            const __m128 inside = _mm_cmplt_ps(squared, cutoff);
+            const __m128 inside = _mm_and_ps(_mm_cmplt_ps(squared, cutoff),
+                                             _mm_cmplt_ps(squared, _mm_set1_ps(static_cast<float>(
+                                                                       record[reachField * lanes + lane]))));
             if (_mm_movemask_ps(inside) == 0)
                 continue;
             const __m256i insideWide = _mm256_cvtepi32_epi64(_mm_castps_si128(inside));

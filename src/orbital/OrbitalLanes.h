@@ -10,8 +10,9 @@ class OrbitalModel;
 
 // valueFromAtoms four atoms at a time, equal to it bit for bit.
 //
-// The differences, distances and terms are the same IEEE operations in
-// vector form, and the sum is still taken atom by atom in float. The one
+// The differences, distances, tests against the cutoff and each atom's own
+// reach, and terms are the same IEEE operations in vector form, and the sum
+// is still taken atom by atom in float. The one
 // call the scalar evaluation makes, exp, is repeated here as the C library
 // computes it (glibc's exp since 2.28 on a processor with FMA: the same
 // table, polynomial and fused operations), so that four exponentials cost

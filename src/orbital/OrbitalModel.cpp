@@ -21,6 +21,7 @@ void OrbitalModel::setScale(float scale)
         atom.x *= scale;
         atom.y *= scale;
         atom.z *= scale;
+        atom.reachSquared = static_cast<float>(static_cast<double>(scale) * scale * atom.reachSquared);
         atom.zetaS /= scale;
         atom.zetaP /= scale;
         // The 2s and 2p factors carry one length; the 1s factor none.
@@ -53,6 +54,9 @@ void OrbitalModel::setCutoff(float cutoffAngstrom)
 {
     const float cutoffGridUnits = static_cast<float>(static_cast<double>(cutoffAngstrom) * gridScale);
     cutoffSquared = static_cast<float>(static_cast<double>(cutoffGridUnits) * cutoffGridUnits);
+    // A cutoff given governs every atom alike.
+    for (Atom& atom : atoms)
+        atom.reachSquared = std::numeric_limits<float>::infinity();
     if (!gaussianShells.empty() || sampled)
         updateGaussianReach();
     // A density reaches as far as the farthest of its orbitals.
@@ -236,20 +240,38 @@ double OrbitalModel::slaterReach(const Atom& atom) const
     return high;
 }
 
+namespace {
+
+// As for the Gaussian shells: a float squared distance a little beyond the reach.
+float squaredBeyond(double reach)
+{
+    const double cut = reach * reach * (1.0 + 1e-5) + 1e-30;
+    return cut < static_cast<double>(std::numeric_limits<float>::max()) ? static_cast<float>(cut)
+                                                                         : std::numeric_limits<float>::infinity();
+}
+
+} // namespace
+
 void OrbitalModel::setCutoffFromReach()
 {
+    for (Atom& atom : atoms)
+        atom.reachSquared = std::numeric_limits<float>::infinity();
     if (!gaussianShells.empty() || sampled) {
         updateGaussianReach();
         return;
     }
+    // Each atom is left out beyond its own reach (a hydrogen's is a fraction
+    // of a diffuse heavy atom's); the cutoff, the largest of them, keeps
+    // bounding every atom for whoever screens by it alone. A density's own
+    // atoms carry no terms (its parts do): they keep no reach of their own.
     double largest = 0.0;
-    for (const Atom& atom : atoms)
-        largest = std::max(largest, slaterReach(atom));
-    // As for the Gaussian shells: a float cutoff a little beyond every reach.
-    const double cut = largest * largest * (1.0 + 1e-5) + 1e-30;
-    cutoffSquared = cut < static_cast<double>(std::numeric_limits<float>::max())
-                        ? static_cast<float>(cut)
-                        : std::numeric_limits<float>::infinity();
+    for (Atom& atom : atoms) {
+        const double reach = slaterReach(atom);
+        largest = std::max(largest, reach);
+        if (!isDensity())
+            atom.reachSquared = squaredBeyond(reach);
+    }
+    cutoffSquared = squaredBeyond(largest);
 }
 
 // The rounding points are fixed so that every platform writes the same
@@ -304,7 +326,7 @@ double sampledValue(const OrbitalModel& model, float x, float y, float z)
 }
 
 // Adds the terms of one atom at (x, y, z) to `value`; nothing when the atom
-// is not within the cutoff.
+// is not within the cutoff or its own reach.
 inline void addAtomTerms(const OrbitalModel& model, const OrbitalModel::Atom& atom, float x, float y, float z,
                          float& value)
 {
@@ -320,7 +342,7 @@ inline void addAtomTerms(const OrbitalModel& model, const OrbitalModel::Atom& at
     const double dyd = dy;
     const double dzd = dz;
     const float distSquared = static_cast<float>(dxd * dxd + dyd * dyd + dzd * dzd);
-    if (!(distSquared < cutoffSquared))
+    if (!(distSquared < cutoffSquared && distSquared < atom.reachSquared))
         return;
     if (atom.kind == AtomKind::Gaussian) {
         value = static_cast<float>(value + gaussianAtomValue(model, atom, x, y, z));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +33,12 @@ namespace orbiscribe {
 //   largest reach of its shells as its cutoff instead.
 // A Slater atom has a reach too (slaterReach): the distance beyond which it
 // adds less than `shellPrecision` anywhere, from its exponents, principal
-// quantum numbers and coefficients. setCutoffFromReach makes the largest of
-// them the model's cutoff, so that no atom is cut off where it still counts;
-// the classic walk keeps the cutoff it is given (its scenes' bytes depend on it).
+// quantum numbers and coefficients. setCutoffFromReach leaves each Slater
+// atom out beyond its own reach (Atom::reachSquared) and makes the largest
+// reach the model's cutoff, so that no atom is cut off where it still counts
+// and none is evaluated where it adds nothing that counts; the classic walk
+// keeps the cutoff it is given (its scenes' bytes depend on it), and a cutoff
+// given with setCutoff governs every atom alike.
 // A model may also hold sampled values (a cube file's, SampledGrid.h): they
 // are added wherever the point lies within the sampled volume.
 class SampledGrid;
@@ -93,6 +97,11 @@ public:
         // gaussianShells[firstShell, firstShell + shellCount).
         std::uint32_t firstShell = 0;
         std::uint32_t shellCount = 0;
+        // The atom adds its terms where the float squared distance lies below
+        // both the model's cutoffSquared and this: its own reach, which
+        // setCutoffFromReach sets and setCutoff lifts (infinite, the cutoff
+        // alone). In the model's length unit, squared.
+        float reachSquared = std::numeric_limits<float>::infinity();
     };
 
     void setScale(float scale);
@@ -101,8 +110,9 @@ public:
     // the current scale and `shellPrecision`; setCutoff calls it.
     void updateGaussianReach();
     // The cutoff from the atoms' own reach: for Gaussian atoms (and sampled
-    // values) as updateGaussianReach sets it, else the largest slaterReach,
-    // for the current scale. Instead of setCutoff.
+    // values) as updateGaussianReach sets it, else the largest slaterReach
+    // with each atom's own reach in its reachSquared, for the current scale.
+    // Instead of setCutoff.
     void setCutoffFromReach();
     // The distance in the model's current length unit beyond which the
     // Slater atom adds less than `shellPrecision` anywhere; infinity for
@@ -113,7 +123,7 @@ public:
     // The orbital's value in bohr^-3/2 at a point in grid units. Allocates nothing.
     float valueAt(float x, float y, float z) const;
     // valueAt from the listed atoms only (ascending indices): the same float
-    // wherever every atom left out is beyond the cutoff.
+    // wherever every atom left out is beyond the cutoff or its own reach.
     float valueFromAtoms(const std::int32_t* atomIndices, std::size_t count, float x, float y, float z) const;
 
     int atomCount() const { return static_cast<int>(atoms.size()); }

@@ -11,6 +11,7 @@
 #include "orbital/OrbitalModel.h"
 #include "surface/FieldRegion.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -80,7 +81,7 @@ struct OrbitalField {
     float valueIn(const FieldRegion& region, float x, float y, float z) const {
         return molecule.valueFromAtoms(region.terms.data(), region.terms.size(), x, y, z);
     }
-    // False when every atom lies beyond its cutoff from the whole line x, z:
+    // False when every atom lies beyond its cutoff (or its own reach) from the whole line x, z:
     // valueAt adds no term there and gives exactly 0. The distance is taken
     // from the float coordinates the walk samples at, with a margin far above
     // the float rounding of the evaluation's squared distance.
@@ -94,7 +95,8 @@ struct OrbitalField {
         for (const OrbitalModel::Atom& atom : molecule.atoms) {
             const double dx = xf - atom.x;
             const double dz = zf - atom.z;
-            if (!(dx * dx + dz * dz > reachSquared)) {
+            const double atomReachSquared = std::min(reachSquared, static_cast<double>(atom.reachSquared) * (1.0 + 1e-4));
+            if (!(dx * dx + dz * dz > atomReachSquared)) {
                 return true;
             }
         }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace orbiscribe {
@@ -60,8 +61,10 @@ void addClassicAtom(OrbitalModel& model, AtomKind kind, float x, float y, float 
     model.atoms.push_back(atom);
 }
 
-// Every kind of atom and shell the model evaluates, at one grid unit per Angstrom.
-OrbitalModel mixedModel(float cutoff)
+// Every kind of atom and shell the model evaluates, at one grid unit per
+// Angstrom; with `ownReaches`, three of the atoms are left out beyond their
+// own reach, inside the cutoff.
+OrbitalModel mixedModel(float cutoff, bool ownReaches = false)
 {
     std::mt19937 random(7);
     OrbitalModel model;
@@ -70,6 +73,11 @@ OrbitalModel mixedModel(float cutoff)
     addGeneralAtom(model, -1.1f, 0.8f, 0.5f, {{3, 0, 1.2f}, {3, 1, 1.1f}, {3, 2, 0.9f}}, random);
     addGeneralAtom(model, 0.4f, -1.3f, 1.0f, {{4, 1, 1.4f}, {4, 2, 1.0f}, {1, 0, 2.0f}}, random);
     model.setCutoff(cutoff);
+    if (ownReaches) {
+        model.atoms[0].reachSquared = 1.2f * 1.2f;
+        model.atoms[1].reachSquared = 2.6f * 2.6f;
+        model.atoms[3].reachSquared = 1.9f * 1.9f;
+    }
     return model;
 }
 
@@ -106,8 +114,9 @@ TEST(OrbitalBound, NoValueInABoxExceedsItsBound)
     std::uniform_real_distribution<double> corner(-5.0, 5.0);
     std::uniform_real_distribution<double> size(0.0, 2.5);
     int skippable = 0;
-    for (const float cutoff : {1.5f, 3.5f, 20.0f}) {
-        const OrbitalModel model = mixedModel(cutoff);
+    for (const auto& [cutoff, ownReaches] :
+         {std::pair{1.5f, false}, std::pair{3.5f, false}, std::pair{20.0f, false}, std::pair{20.0f, true}}) {
+        const OrbitalModel model = mixedModel(cutoff, ownReaches);
         for (int box = 0; box < 300; ++box) {
             const double low[3] = {corner(random), corner(random), corner(random)};
             const double high[3] = {low[0] + size(random), low[1] + size(random), box % 5 == 0 ? low[2] : low[2] + size(random)};
@@ -130,8 +139,9 @@ TEST(OrbitalBound, NoValueInABoxStraysFurtherFromTheCentreValueThanTheSlopeAllow
     std::uniform_real_distribution<double> size(0.0, 0.4);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     int decisive = 0;
-    for (const float cutoff : {1.5f, 3.5f, 20.0f}) {
-        const OrbitalModel model = mixedModel(cutoff);
+    for (const auto& [cutoff, ownReaches] :
+         {std::pair{1.5f, false}, std::pair{3.5f, false}, std::pair{20.0f, false}, std::pair{20.0f, true}}) {
+        const OrbitalModel model = mixedModel(cutoff, ownReaches);
         for (int box = 0; box < 300; ++box) {
             const double low[3] = {corner(random), corner(random), corner(random)};
             const double high[3] = {low[0] + size(random), low[1] + size(random), low[2] + size(random)};
@@ -189,13 +199,16 @@ TEST(OrbitalBound, AtomsBeyondTheCutoffOfTheWholeBoxAreLeftOut)
     struct Case {
         double lowX, highX;
         std::vector<std::int32_t> reaching;
+        bool ownReach = false; // the second atom left out beyond 1.5
     };
-    for (const Case& c : {Case{-1.0, 1.0, {0}}, Case{4.0, 5.0, {}}, Case{2.5, 7.5, {0, 1}}, Case{8.0, 9.0, {1}}}) {
+    for (const Case& c : {Case{-1.0, 1.0, {0}}, Case{4.0, 5.0, {}}, Case{2.5, 7.5, {0, 1}}, Case{8.0, 9.0, {1}},
+                          Case{2.5, 7.5, {0}, true}, Case{8.0, 9.0, {1}, true}, Case{7.0, 8.4, {}, true}}) {
+        model.atoms[1].reachSquared = c.ownReach ? 1.5f * 1.5f : INFINITY;
         const double low[3] = {c.lowX, 0.0, 0.0};
         const double high[3] = {c.highX, 0.0, 0.0};
         std::vector<std::int32_t> reaching;
         const double bound = orbitalMagnitudeBound(model, low, high, reaching);
-        EXPECT_EQ(reaching, c.reaching) << c.lowX;
+        EXPECT_EQ(reaching, c.reaching) << c.lowX << " " << c.ownReach;
         if (c.reaching.empty()) {
             EXPECT_EQ(bound, 0.0);
         }

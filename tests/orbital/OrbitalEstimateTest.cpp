@@ -56,17 +56,19 @@ TEST(EstimateMagnitude, HoldsTheExactFloatWithinANarrowRange)
     int samples = 0;
     for (int molecule = 0; molecule < 40; ++molecule) {
         const int atomCount = 1 + molecule % 13;
-        const OrbitalModel model = randomClassicModel(random, atomCount, 30.0f, 12.0f + molecule % 5);
+        OrbitalModel model = randomClassicModel(random, atomCount, 30.0f, 12.0f + molecule % 5);
+        if (molecule % 2 == 1)
+            giveOwnReaches(random, model);
         const std::vector<std::int32_t> atoms = allAtoms(model);
         PackedAtoms packed;
         packAtoms(model, atoms.data(), atoms.size(), packed);
         ASSERT_TRUE(packed.usable);
         std::uniform_real_distribution<float> position(-5.0f, 35.0f);
-        const float cutoff = std::sqrt(model.cutoffSquared);
         for (int k = 0; k < 20000; ++k) {
             float x = position(random), y = position(random), z = position(random);
-            if (k % 2 == 1) {
-                const SpherePoint p = pointOnSphere(random, model.atoms[static_cast<std::size_t>(k) % model.atoms.size()], cutoff);
+            if (k % 2 == 1) { // where an atom is switched off
+                const OrbitalModel::Atom& atom = model.atoms[static_cast<std::size_t>(k) % model.atoms.size()];
+                const SpherePoint p = pointOnSphere(random, atom, switchOffRadius(model, atom));
                 x = p.x;
                 y = p.y;
                 z = p.z;

@@ -62,7 +62,9 @@ TEST(ValueInLanes, EqualsTheScalarEvaluationBitForBit)
     std::size_t differ = 0;
     for (int molecule = 0; molecule < 60; ++molecule) {
         const int atomCount = 1 + molecule % 14; // full and partly empty groups
-        const OrbitalModel model = randomClassicModel(random, atomCount, 30.0f, 10.0f + molecule % 7);
+        OrbitalModel model = randomClassicModel(random, atomCount, 30.0f, 10.0f + molecule % 7);
+        if (molecule % 2 == 1)
+            giveOwnReaches(random, model);
         std::vector<std::int32_t> atoms(model.atoms.size());
         std::iota(atoms.begin(), atoms.end(), 0);
         // Every other atom too, so that groups mix kinds in other ways.
@@ -74,12 +76,11 @@ TEST(ValueInLanes, EqualsTheScalarEvaluationBitForBit)
             packLaneAtoms(model, list->data(), list->size(), packed);
             ASSERT_TRUE(packed.usable);
             std::uniform_real_distribution<float> position(-5.0f, 35.0f);
-            const float cutoff = std::sqrt(model.cutoffSquared);
             for (int k = 0; k < 6000; ++k) {
                 float x = position(random), y = position(random), z = position(random);
                 const OrbitalModel::Atom& atom = model.atoms[static_cast<std::size_t>((*list)[static_cast<std::size_t>(k) % list->size()])];
-                if (k % 3 == 1) { // on an atom's cutoff sphere
-                    const SpherePoint p = pointOnSphere(random, atom, cutoff);
+                if (k % 3 == 1) { // on an atom's cutoff sphere, or that of its own reach
+                    const SpherePoint p = pointOnSphere(random, atom, switchOffRadius(model, atom));
                     x = p.x;
                     y = p.y;
                     z = p.z;

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace orbiscribe {
@@ -216,6 +220,136 @@ TEST(OrbitalModel, SlaterReachEndsWhereTheAtomAddsNothingThatCounts)
     EXPECT_TRUE(std::isinf(damaged.slaterReach(damaged.atoms[0])));
     damaged.setCutoffFromReach();
     EXPECT_TRUE(std::isinf(damaged.cutoffSquared));
+}
+
+// A small molecule of hydrogens, carbons (the classic kinds) and a heavy
+// atom with a diffuse d shell, at `scale` grid units per Angstrom, with the
+// coefficients drawn from `random`. The norms are the Slater functions' own,
+// so that each atom's reach is the one a real orbital has.
+OrbitalModel hydrogensAndHeavyAtoms(std::mt19937& random, float scale)
+{
+    using AtomKind = OrbitalModel::AtomKind;
+    const double a0 = bohrRadiusAngstrom;
+    std::uniform_real_distribution<float> coefficient(-0.8f, 0.8f);
+    OrbitalModel model;
+    model.elementSymbols = {"H", "C", "Si"};
+    const auto place = [&](OrbitalModel::Atom atom, int element, float x, float y, float z) {
+        atom.element = element;
+        atom.x = x;
+        atom.y = y;
+        atom.z = z;
+        model.atoms.push_back(atom);
+    };
+    OrbitalModel::Atom hydrogen;
+    hydrogen.kind = AtomKind::ClassicS;
+    hydrogen.zetaS = static_cast<float>(1.2 / a0);
+    hydrogen.normS = static_cast<float>(generalSlaterNorm(1, 0, 1.2));
+    OrbitalModel::Atom carbon;
+    carbon.kind = AtomKind::ClassicSP;
+    carbon.zetaS = carbon.zetaP = static_cast<float>(1.6 / a0);
+    carbon.normS = static_cast<float>(generalSlaterNorm(2, 0, 1.6) / a0);
+    carbon.normP = static_cast<float>(generalSlaterNorm(2, 1, 1.6) / a0);
+    const auto hydrogenAt = [&](float x, float y, float z) {
+        hydrogen.coefS = coefficient(random);
+        place(hydrogen, 0, x, y, z);
+    };
+    const auto carbonAt = [&](float x, float y, float z) {
+        carbon.coefS = coefficient(random);
+        carbon.coefPx = coefficient(random);
+        carbon.coefPy = coefficient(random);
+        carbon.coefPz = coefficient(random);
+        place(carbon, 1, x, y, z);
+    };
+    carbonAt(0.0f, 0.0f, 0.0f);
+    hydrogenAt(-0.36f, 1.03f, 0.0f);
+    hydrogenAt(-0.36f, -0.51f, 0.89f);
+    hydrogenAt(-0.36f, -0.51f, -0.89f);
+    // The silicon: 3s, 3p and a diffuse 3d.
+    OrbitalModel::Atom silicon;
+    silicon.kind = AtomKind::General;
+    silicon.firstShell = static_cast<std::uint32_t>(model.shells.size());
+    for (const auto& [l, zeta] : {std::pair{0, 1.6}, std::pair{1, 1.4}, std::pair{2, 0.7}}) {
+        OrbitalModel::Shell shell;
+        shell.principalQuantumNumber = 3;
+        shell.angularMomentum = l;
+        shell.zeta = static_cast<float>(zeta / a0);
+        shell.norm = generalSlaterNorm(3, l, zeta) / std::pow(a0, 2);
+        shell.firstCoefficient = static_cast<std::uint32_t>(model.coefficients.size());
+        for (int m = 0; m < 2 * l + 1; ++m)
+            model.coefficients.push_back(coefficient(random));
+        model.shells.push_back(shell);
+        ++silicon.shellCount;
+    }
+    place(silicon, 2, 1.87f, 0.0f, 0.0f);
+    hydrogenAt(2.36f, 1.39f, 0.0f);
+    hydrogenAt(2.36f, -0.69f, 1.2f);
+    carbonAt(2.5f, -0.9f, -1.6f);
+    hydrogenAt(3.6f, -0.9f, -1.6f);
+    model.setScale(scale);
+    return model;
+}
+
+// Each atom left out beyond its own reach, not beyond the largest: the
+// values stay those of the largest cutoff within 1e-10 per atom left out.
+// Where an atom is left out, the others alone give the same float, and the
+// atom's own value there is below 1e-10.
+TEST(OrbitalModel, EachAtomsOwnReachKeepsTheValuesOfTheLargestCutoff)
+{
+    for (const float scale : {1.0f, 16.0f}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        std::mt19937 random(31);
+        OrbitalModel own = hydrogensAndHeavyAtoms(random, scale);
+        own.setCutoffFromReach();
+        std::mt19937 again(31);
+        OrbitalModel largest = hydrogensAndHeavyAtoms(again, scale);
+        // Every atom counted as far as the farthest reaches.
+        largest.setCutoff(1.0f);
+        largest.cutoffSquared = own.cutoffSquared;
+        // A hydrogen reaches well short of the diffuse silicon.
+        EXPECT_LT(own.atoms[1].reachSquared, 0.5f * own.cutoffSquared);
+        EXPECT_EQ(own.atoms[4].reachSquared, own.cutoffSquared);
+        const int count = own.atomCount();
+        std::uniform_real_distribution<float> offset(-14.0f * scale, 14.0f * scale);
+        int pointsWithAtomsLeftOut = 0;
+        for (int n = 0; n < 4000; ++n) {
+            const float x = offset(random), y = offset(random), z = offset(random);
+            const auto squaredDistance = [&](const OrbitalModel::Atom& atom) {
+                const double dx = x - atom.x, dy = y - atom.y, dz = z - atom.z;
+                return dx * dx + dy * dy + dz * dz;
+            };
+            // Points on the sphere of a reach, where the float test may go either way, are passed by.
+            if (std::any_of(own.atoms.begin(), own.atoms.end(), [&](const OrbitalModel::Atom& atom) {
+                    return std::fabs(squaredDistance(atom) / atom.reachSquared - 1.0) < 1e-5 ||
+                           std::fabs(squaredDistance(atom) / own.cutoffSquared - 1.0) < 1e-5;
+                }))
+                continue;
+            std::vector<std::int32_t> within;
+            std::vector<std::int32_t> prefix;
+            double largestPartial = 0.0;
+            int leftOut = 0;
+            for (std::int32_t a = 0; a < count; ++a) {
+                prefix.push_back(a);
+                largestPartial = std::max(
+                    largestPartial, std::fabs(static_cast<double>(largest.valueFromAtoms(prefix.data(), prefix.size(), x, y, z))));
+                const OrbitalModel::Atom& atom = own.atoms[static_cast<std::size_t>(a)];
+                const double r2 = squaredDistance(atom);
+                if (r2 < atom.reachSquared || !(r2 < largest.cutoffSquared)) {
+                    within.push_back(a);
+                    continue;
+                }
+                ++leftOut;
+                EXPECT_LT(std::fabs(largest.valueFromAtoms(&a, 1, x, y, z)), 1e-10) << "atom " << a;
+            }
+            const float value = own.valueAt(x, y, z);
+            EXPECT_EQ(own.valueFromAtoms(within.data(), within.size(), x, y, z), value);
+            const double reference = largest.valueAt(x, y, z);
+            // The float sums' roundings: half an ulp of a partial sum per term.
+            const double rounding = 16 * largestPartial * std::ldexp(1.0, -24);
+            EXPECT_LE(std::fabs(value - reference), leftOut * 1e-10 + rounding) << x << " " << y << " " << z;
+            pointsWithAtomsLeftOut += leftOut > 0 ? 1 : 0;
+        }
+        EXPECT_GT(pointsWithAtomsLeftOut, 1000);
+    }
 }
 
 } // namespace

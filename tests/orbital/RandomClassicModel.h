@@ -2,6 +2,7 @@
 
 #include "orbital/OrbitalModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -36,6 +37,26 @@ inline OrbitalModel randomClassicModel(std::mt19937& random, int atomCount, floa
     }
     model.setCutoff(cutoff);
     return model;
+}
+
+// Gives the atoms (but every third, left to the cutoff alone) each its own
+// reach, shorter than the cutoff, as atoms of a molecule have that reach
+// less far than its farthest.
+inline void giveOwnReaches(std::mt19937& random, OrbitalModel& model)
+{
+    std::uniform_real_distribution<float> part(0.1f, 1.0f);
+    for (std::size_t k = 0; k < model.atoms.size(); ++k) {
+        if (k % 3 == 2)
+            continue;
+        const float reach = part(random) * std::sqrt(model.cutoffSquared);
+        model.atoms[k].reachSquared = reach * reach;
+    }
+}
+
+// The radius at which an atom is switched off: its own reach where it has one.
+inline float switchOffRadius(const OrbitalModel& model, const OrbitalModel::Atom& atom)
+{
+    return std::sqrt(std::min(model.cutoffSquared, atom.reachSquared));
 }
 
 // A point at `radius` from the atom in a random direction: on its cutoff
