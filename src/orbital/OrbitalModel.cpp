@@ -275,33 +275,6 @@ double gaussianAtomValue(const OrbitalModel& model, const OrbitalModel::Atom& at
         py[k] = py[k - 1] * dy;
         pz[k] = pz[k - 1] * dz;
     }
-    // The shells of a general contraction (cc-pVTZ's 1s and 2s, say) share
-    // their exponents, and the uncontracted outer shells repeat one of them:
-    // exp(-alpha r^2) of the last contracted shell's exponents is kept and
-    // taken again wherever an exponent recurs.
-    //
-    // A primitive with alpha r^2 above 60 adds nothing a float can hold:
-    // its term is |c| P r^l exp(-alpha r^2) with P the angular polynomial's
-    // size; |c| r^l is at most about alpha^(3/4) (alpha r^2)^(l/2) times the
-    // contraction and orbital coefficients, and up to l = 6 and alpha = 1e5
-    // per bohr^2 that is below 1e-13 of an orbital's largest values (which
-    // are tenths). Its exp is not formed.
-    constexpr double negligible = 60.0;
-    const auto decay = [r2](double exponent) {
-        const double power = exponent * r2;
-        return power > negligible ? 0.0 : std::exp(-power);
-    };
-    constexpr std::uint32_t keptLimit = 32;
-    double keptExponents[keptLimit];
-    double keptValues[keptLimit];
-    std::uint32_t keptCount = 0;
-    const auto gaussian = [&](double exponent) {
-        for (std::uint32_t i = 0; i < keptCount; ++i) {
-            if (keptExponents[i] == exponent)
-                return keptValues[i];
-        }
-        return decay(exponent);
-    };
     double sum = 0.0;
     const OrbitalModel::GaussianShell* shell = model.gaussianShells.data() + atom.firstShell;
     const OrbitalModel::GaussianShell* const end = shell + atom.shellCount;
@@ -310,28 +283,8 @@ double gaussianAtomValue(const OrbitalModel& model, const OrbitalModel::Atom& at
             continue;
         double radial = 0.0;
         const OrbitalModel::GaussianPrimitive* primitive = model.gaussianPrimitives.data() + shell->firstPrimitive;
-        const std::uint32_t count = shell->primitiveCount;
-        if (count == 1) {
-            radial += primitive->coefficient * gaussian(primitive->exponent);
-        } else if (count <= keptLimit) {
-            // Every exponent of this shell, in order, the kept ones again
-            // when the previous contracted shell had the very same.
-            bool same = count == keptCount;
-            for (std::uint32_t k = 0; same && k < count; ++k)
-                same = keptExponents[k] == primitive[k].exponent;
-            if (!same) {
-                for (std::uint32_t k = 0; k < count; ++k) {
-                    keptExponents[k] = primitive[k].exponent;
-                    keptValues[k] = decay(primitive[k].exponent);
-                }
-                keptCount = count;
-            }
-            for (std::uint32_t k = 0; k < count; ++k)
-                radial += primitive[k].coefficient * keptValues[k];
-        } else {
-            for (std::uint32_t k = 0; k < count; ++k, ++primitive)
-                radial += primitive->coefficient * decay(primitive->exponent);
-        }
+        for (std::uint32_t k = 0; k < shell->primitiveCount; ++k, ++primitive)
+            radial += primitive->coefficient * std::exp(-primitive->exponent * r2);
         const double* c = model.gaussianCoefficients.data() + shell->firstCoefficient;
         double angular = 0.0;
         const int l = shell->angularMomentum;
