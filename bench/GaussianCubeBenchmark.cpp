@@ -12,10 +12,12 @@
 // orbiscribeAtPsi4Points reads the Molden file that the same Psi4 run wrote
 // and does the same work on the same grid (read from Psi4's cube): the
 // orbital at every point and the values as cube text ("%13.5E", six to a
-// line, Psi4's precision) into a file, on one thread, timed by CPU time
-// (and, as orbiscribeAtPsi4Points/0, the values alone). Its counter
+// line, Psi4's precision) into a file, on one thread, timed by CPU time:
+// /1 with the cube writer's own digits, /2 with snprintf's (the same bytes),
+// /0 the values alone. Its counter
 // psi4_over_orbiscribe is Psi4's time per point over this one's.
 #include "inputs/InputDocument.h"
+#include "outputs/CubeValueText.h"
 #include "molecule/WarningSink.h"
 
 #include <benchmark/benchmark.h>
@@ -145,9 +147,10 @@ void orbiscribeAtPsi4Points(benchmark::State& state)
     for (auto _ : state) {
         const double start = cpuSeconds();
         const bool writeText = state.range(0) != 0;
+        const bool withPrintf = state.range(0) == 2;
         std::FILE* file = writeText ? std::fopen(out.c_str(), "w") : nullptr;
         float sum = 0.0f;
-        char text[16];
+        char text[32];
         for (int i = 0; i < run.count[0]; ++i) {
             const auto x = static_cast<float>(run.origin[0] + i * run.step[0]);
             for (int j = 0; j < run.count[1]; ++j) {
@@ -159,8 +162,10 @@ void orbiscribeAtPsi4Points(benchmark::State& state)
                         sum += value;
                         continue;
                     }
-                    const int n = std::snprintf(text, sizeof text, "%13.5E", value);
-                    std::fwrite(text, 1, static_cast<std::size_t>(n), file);
+                    const std::size_t n = withPrintf
+                                              ? static_cast<std::size_t>(std::snprintf(text, sizeof text, "%13.5E", value))
+                                              : writeCubeValue(value, text);
+                    std::fwrite(text, 1, n, file);
                     if (k % 6 == 5 || k + 1 == run.count[2])
                         std::fputc('\n', file);
                 }
@@ -182,7 +187,8 @@ void orbiscribeAtPsi4Points(benchmark::State& state)
 }
 
 BENCHMARK(psi4Cubeprop)->UseManualTime()->Iterations(repeats)->Unit(benchmark::kMillisecond);
-// Argument 1: values and cube text, as cubeprop; 0: the values alone.
-BENCHMARK(orbiscribeAtPsi4Points)->Arg(1)->Arg(0)->UseManualTime()->Iterations(repeats)->Unit(benchmark::kMillisecond);
+// Argument 1: values and cube text, as cubeprop; 2: the same with snprintf's
+// text; 0: the values alone.
+BENCHMARK(orbiscribeAtPsi4Points)->Arg(1)->Arg(2)->Arg(0)->UseManualTime()->Iterations(repeats)->Unit(benchmark::kMillisecond);
 
 } // namespace

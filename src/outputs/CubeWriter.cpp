@@ -1,5 +1,7 @@
 #include "outputs/CubeWriter.h"
 
+#include "outputs/CubeValueText.h"
+
 #include "orbital/AtomicNumbers.h"
 #include "orbital/GaussianShells.h"
 #include "orbital/OrbitalModel.h"
@@ -19,24 +21,7 @@ namespace orbiscribe {
 namespace {
 
 constexpr int valuesPerLine = 6;
-constexpr std::size_t valueWidth = 13;
-
-// "%13.5E" of the C locale, into `text` (at least valueWidth characters
-// long); returns the characters written.
-std::size_t formatValue(float value, char* text)
-{
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 5).ptr;
-    const auto length = static_cast<std::size_t>(end - digits);
-    for (char* c = digits; c != end; ++c) {
-        if (*c == 'e')
-            *c = 'E';
-    }
-    const std::size_t padding = length < valueWidth ? valueWidth - length : 0;
-    std::memset(text, ' ', padding);
-    std::memcpy(text + padding, digits, length);
-    return padding + length;
-}
+constexpr std::size_t valueWidth = cubeValueWidth;
 
 // "%12.6f" of the C locale.
 std::string fixedText(double value)
@@ -71,8 +56,8 @@ std::string oneLine(std::string text)
 
 std::string cubeValueText(float value)
 {
-    char text[64];
-    return std::string(text, formatValue(value, text));
+    char text[32];
+    return std::string(text, writeCubeValue(value, text));
 }
 
 void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds& bounds, std::int32_t scale,
@@ -164,7 +149,7 @@ void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds
             for (std::size_t j = 0; j < ny; ++j) {
                 const float* row = worker.values.data() + j * nz;
                 for (std::size_t k = 0; k < nz; ++k) {
-                    used += formatValue(row[k], text.data() + used);
+                    used += writeCubeValue(row[k], text.data() + used);
                     if ((k + 1) % valuesPerLine == 0 || k + 1 == nz)
                         text[used++] = '\n';
                 }

@@ -1,0 +1,108 @@
+#include "outputs/CubeValueText.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace orbiscribe {
+
+namespace {
+
+// Powers of ten from 1e-64 to 1e64, each the double nearest to it (strtod
+// rounds correctly).
+constexpr int lowestPower = -64;
+constexpr int highestPower = 64;
+
+const std::array<double, highestPower - lowestPower + 1>& powersOfTen()
+{
+    static const auto table = [] {
+        std::array<double, highestPower - lowestPower + 1> powers{};
+        for (int p = lowestPower; p <= highestPower; ++p)
+            powers[static_cast<std::size_t>(p - lowestPower)] = std::strtod(("1e" + std::to_string(p)).c_str(), nullptr);
+        return powers;
+    }();
+    return table;
+}
+
+// The exact path: the float's own decimal expansion, rounded once as printf
+// rounds it; letters upper case as %E writes them
+// ("E", "INF", "NAN").
+std::size_t exactText(float value, char* text)
+{
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 5).ptr;
+    const auto length = static_cast<std::size_t>(end - digits);
+    for (char* c = digits; c != end; ++c) {
+        if (*c >= 'a' && *c <= 'z')
+            *c = static_cast<char>(*c - 'a' + 'A');
+    }
+    const std::size_t padding = length < cubeValueWidth ? cubeValueWidth - length : 0;
+    std::memset(text, ' ', padding);
+    std::memcpy(text + padding, digits, length);
+    return padding + length;
+}
+
+} // namespace
+
+std::size_t writeCubeValue(float value, char* text)
+{
+    const double magnitude = std::fabs(static_cast<double>(value));
+    if (!std::isfinite(magnitude))
+        return exactText(value, text);
+
+    long mantissa = 0; // six digits, 100000 to 999999, or 0
+    int exponent = 0;
+    if (magnitude != 0.0) {
+        // A float promoted to double is exact; one multiplication by a
+        // power of ten (both within half an ulp) leaves the scaled value
+        // within about 3e-16 of its true relative size, so 2e-10 off at
+        // most, far inside the margin below.
+        int binaryExponent = 0;
+        std::frexp(magnitude, &binaryExponent);
+        exponent = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120));
+        const auto& powers = powersOfTen();
+        double scaled = magnitude * powers[static_cast<std::size_t>(5 - exponent - lowestPower)];
+        if (scaled >= 1000000.0) { // the estimate from the binary exponent is one short
+            ++exponent;
+            scaled = magnitude * powers[static_cast<std::size_t>(5 - exponent - lowestPower)];
+        }
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) < 1e-7)
+            return exactText(value, text); // a tie or too near one to tell
+        mantissa = static_cast<long>(whole) + (fraction > 0.5 ? 1 : 0);
+        if (mantissa >= 1000000) { // 9.999996E-05 becomes 1.00000E-04
+            mantissa /= 10;
+            ++exponent;
+        }
+    }
+
+    const int absoluteExponent = exponent < 0 ? -exponent : exponent;
+    const std::size_t length = (std::signbit(value) ? 1 : 0) + 8 + 1 + (absoluteExponent >= 100 ? 3 : 2);
+    char* c = text;
+    for (std::size_t pad = length; pad < cubeValueWidth; ++pad)
+        *c++ = ' ';
+    if (std::signbit(value))
+        *c++ = '-';
+    char digits[6];
+    for (int d = 5; d >= 0; --d) {
+        digits[d] = static_cast<char>('0' + mantissa % 10);
+        mantissa /= 10;
+    }
+    *c++ = digits[0];
+    *c++ = '.';
+    std::memcpy(c, digits + 1, 5);
+    c += 5;
+    *c++ = 'E';
+    *c++ = exponent < 0 ? '-' : '+';
+    if (absoluteExponent >= 100)
+        *c++ = static_cast<char>('0' + absoluteExponent / 100);
+    *c++ = static_cast<char>('0' + absoluteExponent / 10 % 10);
+    *c++ = static_cast<char>('0' + absoluteExponent % 10);
+    return static_cast<std::size_t>(c - text);
+}
+
+} // namespace orbiscribe
