@@ -208,7 +208,7 @@ void writeSampledCube(std::ostream& out, const OrbitalModel& molecule, std::int3
             text.assign(static_cast<std::size_t>(counts[2]) * (valueWidth + 1) + 1, ' ');
             std::size_t used = 0;
             for (std::int32_t k = 0; k < counts[2]; ++k) {
-                used += formatValue(grid.sample(i, j, k), text.data() + used);
+                used += writeCubeValue(grid.sample(i, j, k), text.data() + used);
                 if ((k + 1) % valuesPerLine == 0 || k + 1 == counts[2])
                     text[used++] = '\n';
             }

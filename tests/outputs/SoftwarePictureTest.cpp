@@ -53,6 +53,9 @@ TEST(SoftwarePictureTest, SquaresLandWhereTheCameraSeesThemNearestInFront)
     addSquare(surface.negative, 1.5f, -0.3f, 2.5f, 0.3f, 2);
     OutputSettings settings;
     settings.scale = 8;
+    // Pure red and blue lobes, so that each pixel's colour tells its lobe.
+    settings.positiveColour = RgbColour{1, 0, 0};
+    settings.negativeColour = RgbColour{0, 0, 1};
     settings.picture.width = 200;
     settings.picture.height = 100;
     settings.picture.camera = PictureCamera{{0, 0, 0}, 20, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
