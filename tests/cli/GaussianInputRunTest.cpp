@@ -169,8 +169,8 @@ TEST_F(GaussianInputRun, ACubeWrittenFromACubeKeepsItsPointsAndValues)
     const Transcript scaled = run({cubes[0], "-o", path("scaled.cube"), "--scale", "4", "-q"});
     ASSERT_EQ(scaled.exitCode, 0) << scaled.err;
     const ParsedCube lattice = parseCube(readFile(path("scaled.cube")));
-    EXPECT_NEAR(lattice.axes[0][0], 1.0 / (4 * 0.52918), 1e-6);
-    EXPECT_NEAR(lattice.axes[1][1], 1.0 / (4 * 0.52918), 1e-6);
+    EXPECT_NEAR(lattice.axes[0][0], 1.0 / (4 * 0.529177210903), 1e-6); // CODATA 2018, as the cube was read
+    EXPECT_NEAR(lattice.axes[1][1], 1.0 / (4 * 0.529177210903), 1e-6); // CODATA 2018, as the cube was read
 }
 
 TEST_F(GaussianInputRun, OrbitalFilesConvertToEveryOutput)
@@ -236,9 +236,11 @@ TEST_F(GaussianInputRun, ACubeFromAMoldenFileKeepsItsAtomsInBohr)
     }
 }
 
-// Psi4's diffuse LUMO of water wraps every atom: asked for the structure, the
-// picture draws the lobes see-through and says so, unless the user chose an
-// opacity. The kept scene shows what POV-Ray was given.
+// Psi4's diffuse LUMO of water wraps every atom when seen along x: asked for
+// the structure, the picture draws the lobes see-through and says so, unless
+// the user chose an opacity. The default view looks past the lobes at the
+// atoms instead, so it needs no see-through lobes. The kept scene shows what
+// POV-Ray was given.
 TEST_F(GaussianInputRun, LobesThatHideTheStructureAreDrawnSeeThrough)
 {
     const std::string molden = gtoDir + "/psi4/water-tz-pure/water-tz-pure.molden";
@@ -248,9 +250,10 @@ TEST_F(GaussianInputRun, LobesThatHideTheStructureAreDrawnSeeThrough)
         bool warned;
     };
     const Case cases[] = {
-        {{"--structure"}, "transmit 0.5 ", true},
-        {{"--structure", "--opacity", "1"}, "transmit 0 ", false},
-        {{}, "transmit 0 ", false},
+        {{"--structure", "--view", "x"}, "transmit 0.5 ", true},
+        {{"--structure", "--view", "x", "--opacity", "1"}, "transmit 0 ", false},
+        {{"--view", "x"}, "transmit 0 ", false},
+        {{"--structure"}, "transmit 0 ", false},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments{molden, "--mo", "lumo", "-o", path("lumo.png"), "--size", "160x120",

@@ -301,7 +301,7 @@ TEST_F(HostileRunTest, GaussianInputsAtTheirEdges)
         {"count.cube", replaced(cube, "     3  -4.053218", "     three  -4.053218"), {"-o", path("o.ply")}, 1,
          path("count.cube") + " line 3: expected the number of atoms"},
         {"alpha.molden", alphaOnly, {"--spin", "beta", "-o", path("o.ply")}, 1, "or it is cut before its beta orbitals"},
-        {"water.mno", readFile(water), {"--mo", "homo", "--max-points", "1000", "-o", path("o.ply"), "--parameters", parameters},
+        {"water.mno", readFile(water), {"--mo", "homo", "--max-points", "1000", "--scale", "4", "-o", path("o.ply"), "--parameters", parameters},
          1, "No atom lies apart from the others"},
         {"o.mno", readFile(water), {"--mo", "homo", "-o", path("no/such/o.ply"), "--parameters", parameters}, 1,
          "Orbiscribe error: Cannot open output file.\n  " + path("no/such/o.ply") + ": the folder " + path("no/such") +

@@ -36,9 +36,12 @@ constexpr int viewHeight = 360;
 
 QString fixture(const char* name) { return QStringLiteral(ORBISCRIBE_TEST_DATA "/") + QLatin1String(name); }
 
-// Red and blue as the lobes are lit: the hue's channel well above the others.
-bool isRed(QRgb p) { return qRed(p) > qGreen(p) + 60 && qRed(p) > qBlue(p) + 60; }
-bool isBlue(QRgb p) { return qBlue(p) > qGreen(p) + 60 && qBlue(p) > qRed(p) + 60; }
+// The default lobe colours as they are lit: gold (red and green well above
+// blue) and purple (red and blue well above green). No atom's colour passes
+// either test: CPK red oxygen lacks the gold's green, blue nitrogen the
+// purple's red, and grey and white lack any lead.
+bool isPositiveLobe(QRgb p) { return qRed(p) > qBlue(p) + 60 && qGreen(p) > qBlue(p) + 40; }
+bool isNegativeLobe(QRgb p) { return qRed(p) > qGreen(p) + 60 && qBlue(p) > qGreen(p) + 60; }
 // Anything that is not the white background.
 bool isContent(QRgb p) { return 255 - std::min({qRed(p), qGreen(p), qBlue(p)}) > 40; }
 
@@ -65,10 +68,10 @@ Box projectedBox(const ViewCamera& camera, const ViewMesh& mesh)
 }
 
 struct Counts {
-    int red = 0;
-    int blue = 0;
-    int redInside = 0;
-    int blueInside = 0;
+    int positive = 0;
+    int negative = 0;
+    int positiveInside = 0;
+    int negativeInside = 0;
 };
 
 Counts countLobes(const QImage& image, const Box& positive, const Box& negative)
@@ -77,12 +80,12 @@ Counts countLobes(const QImage& image, const Box& positive, const Box& negative)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (isRed(p)) {
-                ++counts.red;
-                counts.redInside += positive.holds(x, y);
-            } else if (isBlue(p)) {
-                ++counts.blue;
-                counts.blueInside += negative.holds(x, y);
+            if (isPositiveLobe(p)) {
+                ++counts.positive;
+                counts.positiveInside += positive.holds(x, y);
+            } else if (isNegativeLobe(p)) {
+                ++counts.negative;
+                counts.negativeInside += negative.holds(x, y);
             }
         }
     }
@@ -150,11 +153,11 @@ private slots:
         const auto& shown = *window->view->orbital();
         const Counts counts = countLobes(image, projectedBox(window->view->camera(), *shown.positive),
                                          projectedBox(window->view->camera(), *shown.negative));
-        QVERIFY2(counts.red > 500, qPrintable(QString::number(counts.red)));
-        QVERIFY2(counts.blue > 500, qPrintable(QString::number(counts.blue)));
+        QVERIFY2(counts.positive > 500, qPrintable(QString::number(counts.positive)));
+        QVERIFY2(counts.negative > 500, qPrintable(QString::number(counts.negative)));
         // Lobe colours only where the lobes project to.
-        QVERIFY(counts.redInside > 0.98 * counts.red);
-        QVERIFY(counts.blueInside > 0.98 * counts.blue);
+        QVERIFY(counts.positiveInside > 0.98 * counts.positive);
+        QVERIFY(counts.negativeInside > 0.98 * counts.negative);
         QVERIFY(window->view->accessibleDescription().contains(QStringLiteral("HOMO")));
         QVERIFY(window->view->accessibleDescription().contains(QStringLiteral("threshold 0.05")));
         QVERIFY(window->view->accessibleDescription().contains(QStringLiteral("eV")));

@@ -224,7 +224,7 @@ TEST(GaussianDamagedFilesTest, HostileValuesAndCutsAreRefusedWhereTheyAre)
          "Number of alpha electrons                  I                5\nAtomic numbers                             I   N=           3",
          "line 11: expected each entry once ('Number of alpha electrons' comes again)"},
         {fchk.c_str(), "Shell types                                I   N=          22\n           0",
-         "Shell types                                I   N=          22\n      1.2E+60", "expected shell types from -4 to 4"},
+         "Shell types                                I   N=          22\n      1.2E+60", "expected shell types from -6 to 6"},
         {fchk.c_str(), "  4.59357646e-01 -3.74247242e-01", "  1.0E+30 -3.74247242e-01",
          "line 15: expected coordinates within 100000 bohr of the origin, not 1e+30"},
         // Cubes: a blank line for the orbital list, an origin far out, a value past float.

@@ -115,8 +115,10 @@ TEST(GltfWriterTest, MalformedTextsFromTheInputAreMadeWellFormed)
     ASSERT_TRUE(loader.LoadBinaryFromMemory(&read, &error, &warning, reinterpret_cast<const unsigned char*>(bytes.data()),
                                             static_cast<unsigned int>(bytes.size())))
         << error;
-    EXPECT_EQ(read.scenes.at(0).extras.Get("inputFile").Get<std::string>(), "w?.mno");
-    EXPECT_EQ(read.scenes.at(0).extras.Get("method").Get<std::string>(), "PM3 ?(");
+    // Bytes that are not UTF-8 are read as Latin-1, as everywhere the
+    // program shows an input's text: 0xFF is "ÿ", 0xC3 "Ã".
+    EXPECT_EQ(read.scenes.at(0).extras.Get("inputFile").Get<std::string>(), "w\xc3\xbf.mno");
+    EXPECT_EQ(read.scenes.at(0).extras.Get("method").Get<std::string>(), "PM3 \xc3\x83(");
 }
 
 } // namespace

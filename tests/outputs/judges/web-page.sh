@@ -17,14 +17,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 [ -x /usr/bin/chromium ] || { echo "FAIL: /usr/bin/chromium is missing (Debian package chromium)"; exit 1; }
 
-"$cli" "$data/water.out" --mo homo-1..lumo+1 --structure --size 800x600 --quiet -o "$work/water.html"
-"$cli" "$data/water.out" --mo homo-1..lumo+1 --structure --size 800x600 --quiet -o "$work/water-{label}.png"
+# The judge tells the lobes apart by pure red and pure blue pixels.
+"$cli" "$data/water.out" --mo homo-1..lumo+1 --structure --size 800x600 --colors red,blue --quiet -o "$work/water.html"
+"$cli" "$data/water.out" --mo homo-1..lumo+1 --structure --size 800x600 --colors red,blue --quiet -o "$work/water-{label}.png"
 
 title='water </script><script>alert(1)</script> & <b>"bold"</b>'
 escaped=$(printf '%s' "$title" | sed 's/[&/\]/\\&/g')
 sed "s/^ water\$/ $escaped/" "$data/water.out" >"$work/hostile.out"
 grep -qF "$title" "$work/hostile.out"
-"$cli" "$work/hostile.out" --mo homo,lumo --structure --quiet -o "$work/hostile.html"
+"$cli" "$work/hostile.out" --mo homo,lumo --structure --colors red,blue --quiet -o "$work/hostile.html"
 
 NODE_PATH=$modules node "$here/browser/judge-web-page.js" check \
   "$work/water.html" "$work/water-homo.png" "$work/hostile.html" "$title"
