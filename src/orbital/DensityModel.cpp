@@ -1,5 +1,6 @@
 #include "orbital/DensityModel.h"
 
+#include "orbital/GaussianPointTerms.h"
 #include "orbital/GaussianShells.h"
 #include "orbital/OrbitalModel.h"
 
@@ -50,19 +51,9 @@ double sharedShellDensity(const OrbitalModel& density, const std::int32_t* atomI
             if (!any)
                 continue;
             // The shells as gaussianAtomValue adds them.
-            const double dx = static_cast<double>(x) - atom.x;
-            const double dy = static_cast<double>(y) - atom.y;
-            const double dz = static_cast<double>(z) - atom.z;
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            double px[largestGaussianL + 1];
-            double py[largestGaussianL + 1];
-            double pz[largestGaussianL + 1];
-            px[0] = py[0] = pz[0] = 1.0;
-            for (int k = 1; k <= largestGaussianL; ++k) {
-                px[k] = px[k - 1] * dx;
-                py[k] = py[k - 1] * dy;
-                pz[k] = pz[k - 1] * dz;
-            }
+            const GaussianPointTerms point(static_cast<double>(x) - atom.x, static_cast<double>(y) - atom.y,
+                                           static_cast<double>(z) - atom.z);
+            const double r2 = point.r2;
             for (std::uint32_t s = atom.firstShell; s < atom.firstShell + atom.shellCount; ++s) {
                 bool needed = false;
                 for (std::size_t k = 0; k < n && !needed; ++k)
@@ -80,12 +71,7 @@ double sharedShellDensity(const OrbitalModel& density, const std::int32_t* atomI
                     const OrbitalModel::GaussianShell& own = part.gaussianShells[s];
                     if (!within[k] || !(r2 < own.reachSquared))
                         continue;
-                    const double* c = part.gaussianCoefficients.data() + own.firstCoefficient;
-                    double angular = 0.0;
-                    for (int i = l; i >= 0; --i)
-                        for (int j = l - i; j >= 0; --j)
-                            angular += *c++ * px[i] * py[j] * pz[l - i - j];
-                    sums[k] += radial * angular;
+                    sums[k] += radial * point.angular(part.gaussianCoefficients.data() + own.firstCoefficient, l);
                 }
             }
             for (std::size_t k = 0; k < n; ++k)

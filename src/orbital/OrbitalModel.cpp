@@ -1,6 +1,7 @@
 #include "orbital/OrbitalModel.h"
 
 #include "orbital/DensityModel.h"
+#include "orbital/GaussianPointTerms.h"
 #include "orbital/GaussianShells.h"
 #include "orbital/SampledGrid.h"
 
@@ -284,19 +285,9 @@ namespace {
 // The sum of a Gaussian atom's shells at (x, y, z), in double.
 double gaussianAtomValue(const OrbitalModel& model, const OrbitalModel::Atom& atom, float x, float y, float z)
 {
-    const double dx = static_cast<double>(x) - atom.x;
-    const double dy = static_cast<double>(y) - atom.y;
-    const double dz = static_cast<double>(z) - atom.z;
-    const double r2 = dx * dx + dy * dy + dz * dz;
-    double px[largestGaussianL + 1];
-    double py[largestGaussianL + 1];
-    double pz[largestGaussianL + 1];
-    px[0] = py[0] = pz[0] = 1.0;
-    for (int k = 1; k <= largestGaussianL; ++k) {
-        px[k] = px[k - 1] * dx;
-        py[k] = py[k - 1] * dy;
-        pz[k] = pz[k - 1] * dz;
-    }
+    const GaussianPointTerms point(static_cast<double>(x) - atom.x, static_cast<double>(y) - atom.y,
+                                   static_cast<double>(z) - atom.z);
+    const double r2 = point.r2;
     double sum = 0.0;
     const OrbitalModel::GaussianShell* shell = model.gaussianShells.data() + atom.firstShell;
     const OrbitalModel::GaussianShell* const end = shell + atom.shellCount;
@@ -307,13 +298,8 @@ double gaussianAtomValue(const OrbitalModel& model, const OrbitalModel::Atom& at
         const OrbitalModel::GaussianPrimitive* primitive = model.gaussianPrimitives.data() + shell->firstPrimitive;
         for (std::uint32_t k = 0; k < shell->primitiveCount; ++k, ++primitive)
             radial += primitive->coefficient * std::exp(-primitive->exponent * r2);
-        const double* c = model.gaussianCoefficients.data() + shell->firstCoefficient;
-        double angular = 0.0;
-        const int l = shell->angularMomentum;
-        for (int a = l; a >= 0; --a)
-            for (int b = l - a; b >= 0; --b)
-                angular += *c++ * px[a] * py[b] * pz[l - a - b];
-        sum += radial * angular;
+        sum += radial * point.angular(model.gaussianCoefficients.data() + shell->firstCoefficient,
+                                      shell->angularMomentum);
     }
     return sum;
 }
