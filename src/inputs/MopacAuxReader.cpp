@@ -60,22 +60,25 @@ std::optional<AuxKey> parseKeyLine(const LineCursor& at)
 constexpr std::array<std::string_view, 9> symTypes = {"S", "PX", "PY", "PZ", "X2", "XZ", "Z2", "YZ", "XY"};
 
 // The keys this reader looks at; of each only the last one written counts.
-constexpr std::array<std::string_view, 24> keyNames = {
+constexpr std::array<std::string_view, 27> keyNames = {
     "METHOD", "TITLE", "ATOM_EL", "ATOM_X_OPT", "AO_ATOMINDEX", "ATOM_SYMTYPE", "AO_ZETA", "ATOM_PQN",
     "MO_COEFFICIENTS", "MO_INDICES", "NUM_ALPHA_ELECTRONS", "NUM_BETA_ELECTRONS",
     "EIGENVECTORS", "SET_OF_MOS", "EIGENVALUES", "MOLECULAR_ORBITAL_OCCUPANCIES",
     "ALPHA_EIGENVECTORS", "SET_OF_ALPHA_MOS", "ALPHA_EIGENVALUES", "ALPHA_MOLECULAR_ORBITAL_OCCUPANCIES",
     "BETA_EIGENVECTORS", "SET_OF_BETA_MOS", "BETA_EIGENVALUES", "BETA_MOLECULAR_ORBITAL_OCCUPANCIES",
+    "M.O.SYMMETRY_LABELS", "ALPHA_M.O.SYMMETRY_LABELS", "BETA_M.O.SYMMETRY_LABELS",
 };
 
 // The keys of each orbital set: RHF, alpha, beta.
 struct SetKeys {
-    std::string_view vectors, window, energies, occupancies;
+    std::string_view vectors, window, energies, occupancies, symmetries;
 };
 constexpr std::array<SetKeys, 3> setKeys = {{
-    {"EIGENVECTORS", "SET_OF_MOS", "EIGENVALUES", "MOLECULAR_ORBITAL_OCCUPANCIES"},
-    {"ALPHA_EIGENVECTORS", "SET_OF_ALPHA_MOS", "ALPHA_EIGENVALUES", "ALPHA_MOLECULAR_ORBITAL_OCCUPANCIES"},
-    {"BETA_EIGENVECTORS", "SET_OF_BETA_MOS", "BETA_EIGENVALUES", "BETA_MOLECULAR_ORBITAL_OCCUPANCIES"},
+    {"EIGENVECTORS", "SET_OF_MOS", "EIGENVALUES", "MOLECULAR_ORBITAL_OCCUPANCIES", "M.O.SYMMETRY_LABELS"},
+    {"ALPHA_EIGENVECTORS", "SET_OF_ALPHA_MOS", "ALPHA_EIGENVALUES", "ALPHA_MOLECULAR_ORBITAL_OCCUPANCIES",
+     "ALPHA_M.O.SYMMETRY_LABELS"},
+    {"BETA_EIGENVECTORS", "SET_OF_BETA_MOS", "BETA_EIGENVALUES", "BETA_MOLECULAR_ORBITAL_OCCUPANCIES",
+     "BETA_M.O.SYMMETRY_LABELS"},
 }};
 constexpr std::size_t rhfSet = 0, alphaSet = 1, betaSet = 2;
 
@@ -390,7 +393,20 @@ bool AuxReader::readSet(std::size_t setIndex, MopacOrbitals::OrbitalSet& set)
                                            ".");
         return true;
     };
-    return readPerOrbital(names.energies, set.energies) && readPerOrbital(names.occupancies, set.occupancies);
+    if (!readPerOrbital(names.energies, set.energies) || !readPerOrbital(names.occupancies, set.occupancies))
+        return false;
+    // The labels only caption: a list that does not hold one per orbital is
+    // passed over rather than refusing the orbitals.
+    if (const AuxKey* labels = last(names.symmetries)) {
+        std::vector<std::string> words;
+        walkWords(*labels, static_cast<std::size_t>(orbitals) + 1, [&](std::string_view word, std::size_t) {
+            words.emplace_back(word.substr(0, 12));
+            return words.size() <= static_cast<std::size_t>(orbitals);
+        });
+        if (static_cast<std::int64_t>(words.size()) == orbitals)
+            set.symmetries = std::move(words);
+    }
+    return true;
 }
 
 // The highest orbital that holds at least one electron.

@@ -37,6 +37,9 @@ struct MopacOrbitals {
         std::vector<double> coefficients;
         std::vector<double> energies;    // eV, one per printed orbital, or empty
         std::vector<double> occupancies; // one per printed orbital, or empty
+        // MOPAC's symmetry label of each printed orbital, counter and irrep
+        // ("1b1", "2a1g", "71A", "????" where it assigns none), or empty.
+        std::vector<std::string> symmetries;
         // Number of the highest occupied orbital of this set: filled plus open
         // levels of an RHF run, the electrons of this spin of a UHF run.
         std::optional<int> homo;

@@ -57,6 +57,21 @@ bool holdsReals(std::string_view line, std::size_t count)
            seen == count;
 }
 
+// A block's symmetry line, "1 a1      2 a1      1 b2", as one label per
+// orbital ("1a1"): the counter and the irrep, as chemists write them. A
+// line that does not pair up gives empty labels; they only ever caption.
+void appendSymmetryLabels(std::string_view line, std::size_t columns, std::vector<std::string>& labels)
+{
+    std::vector<std::string_view> words;
+    forEachWord(line, [&](std::string_view word) {
+        words.push_back(word);
+        return words.size() <= 2 * columns;
+    });
+    const bool paired = words.size() == 2 * columns;
+    for (std::size_t k = 0; k < columns; ++k)
+        labels.push_back(paired ? std::string(words[2 * k]).append(words[2 * k + 1].substr(0, 8)) : std::string());
+}
+
 void skipBlank(LineCursor& line, std::size_t end)
 {
     while (line.before(end) && trimmed(line.line()).empty())
@@ -327,8 +342,12 @@ bool OutReader::readSet(const LineCursor& title, std::size_t end, MopacOrbitals:
         LineCursor afterLabels = line;
         ++afterLabels;
         skipBlank(afterLabels, end);
-        if (!(afterLabels.before(end) && startsWithAoLabel(afterLabels.line()) && holdsReals(line.line(), columns)))
+        if (!(afterLabels.before(end) && startsWithAoLabel(afterLabels.line()) && holdsReals(line.line(), columns))) {
+            appendSymmetryLabels(line.line(), columns, set.symmetries);
             line = afterLabels;
+        } else {
+            set.symmetries.resize(set.symmetries.size() + columns);
+        }
         if (!line.before(end))
             return failAt(header, cut);
         if (wordCount(line.line()) != columns)

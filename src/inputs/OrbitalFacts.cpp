@@ -88,6 +88,25 @@ std::string classicMethod(const std::string& text)
     return {};
 }
 
+// The irrep of a MOPAC label: "b1" of "2b1".
+std::string_view irrepOf(std::string_view label)
+{
+    return label.substr(std::min(label.find_first_not_of("0123456789"), label.size()));
+}
+
+// Orbital `index`'s label, unless it tells nothing: MOPAC could assign none
+// ("????"), or the whole set is of one irrep (C1, every orbital "A"), as for
+// the files that print bare irreps.
+std::string mopacSymmetry(const std::vector<std::string>& labels, std::size_t index)
+{
+    const std::string_view irrep = irrepOf(labels[index]);
+    if (irrep.empty() || irrep.find('?') != std::string_view::npos)
+        return {};
+    const bool oneIrrep = std::all_of(labels.begin(), labels.end(),
+                                      [&](const std::string& other) { return irrepOf(other) == irrep; });
+    return oneIrrep ? std::string() : labels[index];
+}
+
 } // namespace
 
 std::string frontierLabel(int moNumber, int homo)
@@ -156,6 +175,8 @@ OrbitalFacts orbitalFacts(const InputDocument& document, int moNumber, Spin spin
             facts.label = occupiedLabel(moNumber, *set.homo, facts.occupation, !orbitals.unrestricted);
         if (set.holds(moNumber) && static_cast<std::size_t>(moNumber - set.firstOrbital) < set.energies.size())
             facts.energyEv = set.energies[static_cast<std::size_t>(moNumber - set.firstOrbital)];
+        if (set.holds(moNumber) && static_cast<std::size_t>(moNumber - set.firstOrbital) < set.symmetries.size())
+            facts.symmetry = mopacSymmetry(set.symmetries, static_cast<std::size_t>(moNumber - set.firstOrbital));
         return facts;
     }
     std::istringstream text(document.text);

@@ -49,6 +49,33 @@ TEST(OrbitalFactsTest, SinglyOccupiedLevelsAreSomos)
     }
 }
 
+// MOPAC's symmetry labels, from the line under "Root No." in the .out
+// ("2 b2" read as "2b2") and from M.O.SYMMETRY_LABELS in the .aux, for each
+// spin apart: in benzyl's UHF run orbital 23 is 10a1 in the alpha set and 7b2
+// in the beta set. A run whose orbitals are all "A" (no symmetry) shows none.
+TEST(OrbitalFactsTest, MopacSymmetryLabels)
+{
+    struct Case {
+        const char* file;
+        int mo;
+        Spin spin;
+        const char* symmetry;
+    };
+    const Case cases[] = {
+        {"formaldehyde-zmatrix.out", 6, Spin::Alpha, "2b2"},  {"formaldehyde-zmatrix.out", 5, Spin::Alpha, "1b1"},
+        {"formaldehyde-zmatrix.aux", 6, Spin::Alpha, "2b2"},  {"formaldehyde-zmatrix.aux", 10, Spin::Alpha, "5a1"},
+        {"benzyl-uhf.out", 23, Spin::Alpha, "10a1"},         {"benzyl-uhf.out", 23, Spin::Beta, "7b2"},
+        {"benzyl-uhf.aux", 23, Spin::Alpha, "10a1"},         {"benzyl-uhf.aux", 23, Spin::Beta, "7b2"},
+        {"disilane-pm6.aux", 7, Spin::Alpha, "2a1g"},        {"halo-pm6.out", 36, Spin::Alpha, ""},
+        {"halo-pm6.aux", 36, Spin::Alpha, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " orbital " + std::to_string(c.mo));
+        const InputDocument document = openInputDocument(std::string(ORBISCRIBE_TEST_DATA) + "/mopac22/" + c.file);
+        EXPECT_EQ(orbitalFacts(document, c.mo, c.spin).symmetry, c.symmetry);
+    }
+}
+
 // A Molden file's restricted set: an occupation near 1 (ROHF, a radical's
 // fractional occupations) makes the SOMO; a filled level that smearing
 // leaves at 1.98 stays the HOMO; an occupation the file gives is kept as it is.
