@@ -101,6 +101,9 @@ OrbitalTable listOrbitals(const InputDocument& document)
         addSet(table, orbitals.alpha, Spin::Alpha, orbitals.unrestricted);
         if (orbitals.unrestricted)
             addSet(table, orbitals.beta, Spin::Beta, true);
+        // The labels as the captions give them ("2b2"; none for a run of one irrep).
+        for (OrbitalEntry& entry : table.entries)
+            entry.symmetry = orbitalFacts(document, entry.number, entry.spin).symmetry;
         return table;
     }
     if (document.readError.empty() && document.parseError.empty())

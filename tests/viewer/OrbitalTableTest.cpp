@@ -45,6 +45,11 @@ TEST(OrbitalTable, UnrestrictedFileListsBothSpinSets)
     EXPECT_NEAR(*table.entries[betaHomo].energyEv, -9.950, 0.0005);
     EXPECT_NE(entryTitle(table.entries[betaHomo]).find("beta"), std::string::npos);
     EXPECT_EQ(table.homoRow(), alphaHomo);
+    // The symmetry column, each set its own: orbital 23 is "10 a1" among the
+    // alpha labels and "7 b2" among the beta ones.
+    EXPECT_TRUE(table.hasSymmetry());
+    EXPECT_EQ(table.entries[table.rowOf(23, Spin::Alpha)].symmetry, "10a1");
+    EXPECT_EQ(table.entries[table.rowOf(23, Spin::Beta)].symmetry, "7b2");
 }
 
 TEST(OrbitalTable, GaussianTypeFilesListTheirSets)
