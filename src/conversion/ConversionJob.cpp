@@ -283,6 +283,14 @@ static ConversionOutcome convert(ConversionSettings& settings, ConversionHost& h
     // A picture without a chosen scale: a lattice fine for its size.
     if (settings.scale == 0)
         settings.scale = pictureLatticeScale(molecule, settings.picture, settings.maxLatticePoints);
+    // A density's cube is summed for its electrons, and the core cusps decide
+    // the sum: water's total density adds up to 9.78 electrons on the default
+    // 4 points per Angstrom, 9.995 on 16, NO2's to 27.8 and 23.00 of 23.
+    if (format.holdsValues && molecule.isDensity() && !settings.scaleChosen)
+        // 16 points per Angstrom, or fewer (never below 4) to keep the cube
+        // within 16 million points (some 200 MB of text) and the lattice
+        // limit; the box grows some 2 Angstrom beyond the atoms.
+        settings.scale = scaleWithinPoints(molecule, 2.0, 16, 4, std::min<std::uint64_t>(settings.maxLatticePoints, 16'000'000));
     molecule.setScale(static_cast<float>(settings.scale));
     // The classic walk's cutoff is part of its scenes' bytes; a smooth
     // surface cut where a far atom's reach ends would show a crease there.

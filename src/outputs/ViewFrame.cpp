@@ -466,36 +466,69 @@ ViewFrame frameView(const std::vector<FramedContent>& contents, const PictureSet
     return frame;
 }
 
+namespace {
+
+struct AtomBox {
+    Vector3 low{1e300, 1e300, 1e300};
+    Vector3 high{-1e300, -1e300, -1e300};
+    bool finite() const { return std::isfinite(low[0] + low[1] + low[2] + high[0] + high[1] + high[2]); }
+};
+
+AtomBox atomBox(const OrbitalModel& molecule)
+{
+    AtomBox box;
+    for (const OrbitalModel::Atom& atom : molecule.atoms) {
+        const Vector3 p{atom.x, atom.y, atom.z};
+        for (std::size_t k = 0; k < 3; ++k) {
+            box.low[k] = std::min(box.low[k], p[k]);
+            box.high[k] = std::max(box.high[k], p[k]);
+        }
+    }
+    return box;
+}
+
+std::int32_t scaleWithinPoints(const AtomBox& box, double margin, std::int32_t finest, std::int32_t coarsest,
+                               std::uint64_t maxPoints)
+{
+    std::int32_t scale = finest;
+    for (; scale > coarsest; --scale) {
+        double points = 1.0;
+        for (std::size_t k = 0; k < 3; ++k)
+            points *= (box.high[k] - box.low[k] + 2.0 * margin) * scale + 1.0;
+        if (points <= static_cast<double>(maxPoints))
+            break;
+    }
+    return scale;
+}
+
+} // namespace
+
+std::int32_t scaleWithinPoints(const OrbitalModel& molecule, double margin, std::int32_t finest,
+                               std::int32_t coarsest, std::uint64_t maxPoints)
+{
+    const AtomBox box = atomBox(molecule);
+    if (molecule.atoms.empty() || !box.finite())
+        return coarsest;
+    return scaleWithinPoints(box, margin, finest, coarsest, maxPoints);
+}
+
 std::int32_t pictureLatticeScale(const OrbitalModel& molecule, const PictureSettings& picture,
                                  std::uint64_t maxPoints)
 {
     constexpr std::int32_t coarsest = 4;
     constexpr std::int32_t finest = 16;
-    Vector3 low{1e300, 1e300, 1e300};
-    Vector3 high{-1e300, -1e300, -1e300};
-    for (const OrbitalModel::Atom& atom : molecule.atoms) {
-        const Vector3 p{atom.x, atom.y, atom.z};
-        for (std::size_t k = 0; k < 3; ++k) {
-            low[k] = std::min(low[k], p[k]);
-            high[k] = std::max(high[k], p[k]);
-        }
-    }
-    if (molecule.atoms.empty() || !std::isfinite(low[0] + low[1] + low[2] + high[0] + high[1] + high[2]))
+    const AtomBox box = atomBox(molecule);
+    if (molecule.atoms.empty() || !box.finite())
         return coarsest;
+    const Vector3& low = box.low;
+    const Vector3& high = box.high;
     const double largest = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
     const double shorterSide = std::max(1, std::min(picture.width, picture.height));
     const double pixelsPerAngstrom = shorterSide / (largest + 4.0);
     const double edgePixels = std::max(0.01 * shorterSide, 2.0);
-    std::int32_t scale = static_cast<std::int32_t>(
+    const std::int32_t scale = static_cast<std::int32_t>(
         std::clamp(std::ceil(pixelsPerAngstrom / edgePixels), static_cast<double>(coarsest), static_cast<double>(finest)));
-    for (; scale > 1; --scale) {
-        double points = 1.0;
-        for (std::size_t k = 0; k < 3; ++k)
-            points *= (high[k] - low[k] + 3.0) * scale + 1.0;
-        if (points <= static_cast<double>(maxPoints))
-            break;
-    }
-    return scale;
+    return scaleWithinPoints(box, 1.5, scale, 1, maxPoints);
 }
 
 } // namespace orbiscribe

@@ -67,4 +67,10 @@ inline constexpr double pictureFill = 0.92;
 std::int32_t pictureLatticeScale(const OrbitalModel& molecule, const PictureSettings& picture,
                                  std::uint64_t maxPoints);
 
+// The finest scale from `finest` down to `coarsest` whose lattice over the
+// atoms' box, `margin` Angstrom wider on each side, has at most maxPoints
+// points (`coarsest` when none has).
+std::int32_t scaleWithinPoints(const OrbitalModel& molecule, double margin, std::int32_t finest,
+                               std::int32_t coarsest, std::uint64_t maxPoints);
+
 } // namespace orbiscribe

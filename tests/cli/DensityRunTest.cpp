@@ -62,15 +62,19 @@ CubeSum integrateCube(const std::string& path)
 struct IntegralCase {
     const char* input; // under gto/psi4/
     const char* kind;
-    const char* scale;
+    const char* scale; // empty: the default lattice
     double electrons;
     double tolerance; // relative
 };
 
-// The lattice must be fine for the oxygen core's cusp (2 of the 10 electrons
-// within 0.1 bohr): 20 points per Angstrom (0.09 bohr) for the total density.
-// A spin density has no core part and is already exact on a coarse lattice.
+// The lattice must be fine for the cores' cusps (2 of water's 10 electrons
+// lie within 0.1 bohr of the oxygen): a density's cube gets 16 points per
+// Angstrom (0.12 bohr) by default, where the old 4 counted 9.78 electrons in
+// water and 27.8 in NO2. A spin density has no core part and is already
+// exact on a coarse lattice.
 const IntegralCase integralCases[] = {
+    {"water-tz-pure/water-tz-pure.molden", "total", "", 10.0, 0.01},
+    {"no2-631g-uhf/no2-631g-uhf.molden", "total", "", 23.0, 0.01},
     {"water-tz-pure/water-tz-pure.molden", "total", "20", 10.0, 0.01},
     {"no2-631g-uhf/no2-631g-uhf.fchk", "spin", "8", 1.0, 0.02},
     {"no2-631g-uhf/no2-631g-uhf.molden", "spin", "8", 1.0, 0.02},
@@ -79,9 +83,12 @@ const IntegralCase integralCases[] = {
 TEST_F(DensityRun, ADensityCubeHoldsItsElectrons)
 {
     for (const IntegralCase& c : integralCases) {
-        SCOPED_TRACE(std::string(c.input) + " " + c.kind);
+        SCOPED_TRACE(std::string(c.input) + " " + c.kind + " at scale '" + c.scale + "'");
         const std::string cube = path("density.cube");
-        const Transcript t = run({psi4Dir + "/" + c.input, "--density", c.kind, "--scale", c.scale, "-o", cube, "-q"});
+        std::vector<std::string> arguments{psi4Dir + "/" + c.input, "--density", c.kind, "-o", cube, "-q"};
+        if (*c.scale != '\0')
+            arguments.insert(arguments.end(), {"--scale", c.scale});
+        const Transcript t = run(arguments);
         ASSERT_EQ(0, t.exitCode) << t.err;
         const CubeSum sum = integrateCube(cube);
         EXPECT_GT(sum.atoms, 0) << "a density cube has no orbital line";
