@@ -267,9 +267,18 @@ std::string describeInOneLine(const OrbitalDescription& description)
     if (!description.method.empty())
         text += ", " + description.method;
     if (description.energyEv && std::isfinite(*description.energyEv)) {
-        char energy[32];
-        const auto end = std::to_chars(energy, energy + sizeof energy, *description.energyEv).ptr;
-        text += ", energy " + std::string(energy, end) + " eV";
+        // To 0.1 meV, as far as the digits tell anything: a MOPAC level's
+        // "-10.630" reads -10.63, a level converted from hartree -13.4185
+        // rather than all seventeen digits of the conversion.
+        char energy[64];
+        const auto end = std::to_chars(energy, energy + sizeof energy, *description.energyEv,
+                                       std::chars_format::fixed, 4).ptr;
+        std::string digits(energy, end);
+        while (digits.back() == '0')
+            digits.pop_back();
+        if (digits.back() == '.')
+            digits.pop_back();
+        text += ", energy " + (digits == "-0" ? std::string("0") : digits) + " eV";
     }
     char threshold[32];
     const auto end = std::to_chars(threshold, threshold + sizeof threshold, description.threshold).ptr;
