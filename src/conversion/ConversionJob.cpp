@@ -125,6 +125,7 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
     const OutputFormat& format = *settings.outputFormat;
     if (format.picture || format.writeRun) {
         HeldPicture held{molecule, std::move(surface), settings, description};
+        held.settings.picture.sceneComment = describeInOneLine(description);
         if (host.holdPicture(held)) {
             host.setProgress(0);
             if (summary.triangleCount == 0)
@@ -136,6 +137,7 @@ ConversionOutcome runFramedConversion(ConversionSettings& settings, ConversionHo
     }
     // This picture's own look: the settings (the window's) keep their opacity.
     OutputSettings shown = settings;
+    shown.picture.sceneComment = describeInOneLine(description);
     if (format.picture)
         if (const std::string warning = keepStructureInView(molecule, surface, shown); !warning.empty())
             host.showWarning(warning);

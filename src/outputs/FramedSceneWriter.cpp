@@ -99,7 +99,10 @@ void writeFramedScene(std::ostream& out, const OrbitalModel& molecule, const Orb
     const double aspect = static_cast<double>(picture.width) / static_cast<double>(picture.height);
     const double distance = frame.distance;
 
-    out << "// Framed scene written by Orbiscribe\n#version 3.7;\n";
+    out << "// Framed scene written by Orbiscribe\n";
+    if (!picture.sceneComment.empty())
+        out << "// " << picture.sceneComment << "\n";
+    out << "#version 3.7;\n";
     out << "global_settings { assumed_gamma 1.0 }\n";
     switch (picture.background) {
     case PictureSettings::Background::White: out << "background { color rgb 1 }\n"; break;

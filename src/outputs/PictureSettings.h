@@ -34,6 +34,9 @@ struct PictureSettings {
     // picture's own orbital.
     std::optional<PictureCamera> camera;
     std::string caption; // printed under the picture when not empty
+    // What the scene draws, in one line ("orbital 5 (HOMO, B1) of water.molden,
+    // ..."), written as a comment at the framed scene's head when not empty.
+    std::string sceneComment;
 };
 
 } // namespace orbiscribe

@@ -46,6 +46,18 @@ TEST_F(SymmetryAndEncloseRun, TheSymmetryLabelIsInEveryOutputsHeader)
         ASSERT_EQ(0, t.exitCode) << t.err;
         EXPECT_NE(std::string::npos, readFile(output).find(c.mark));
     }
+    // The framed POV-Ray scene says what it draws in its second line.
+    const std::string framed = path("homo-framed.pov");
+    const Transcript scene = run({water, "--mo", "homo", "--scale", "5", "--surface", "smooth", "-o", framed, "-q"});
+    ASSERT_EQ(0, scene.exitCode) << scene.err;
+    EXPECT_NE(std::string::npos, readFile(framed).find("\n// orbital 5 (HOMO, B1) of water-dz-c2v.molden"));
+    // MOPAC prints its labels with the irrep's counter: formaldehyde's HOMO
+    // is the second b2 orbital ("2 b2" under its "Root No." line).
+    const std::string mopac = path("formaldehyde.obj");
+    const Transcript labelled = run({dataDir + "/mopac22/formaldehyde-zmatrix.out", "--mo", "homo", "--scale", "4",
+                                     "-o", mopac, "-q"});
+    ASSERT_EQ(0, labelled.exitCode) << labelled.err;
+    EXPECT_NE(std::string::npos, readFile(mopac).find("orbital 6 (HOMO, 2b2) of formaldehyde-zmatrix.out"));
     // Without symmetry (C1: every orbital "A") there is no label to show.
     const std::string output = path("c1.obj");
     const Transcript t =
