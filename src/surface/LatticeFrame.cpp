@@ -38,16 +38,6 @@ bool LatticeFrame::assign(const std::array<double, 3>& origin, const std::array<
     return true;
 }
 
-LatticeFrame LatticeFrame::ofBounds(const GridBounds& bounds)
-{
-    LatticeFrame frame;
-    frame.origin_ = {static_cast<double>(bounds.xLow), static_cast<double>(bounds.yLow),
-                     static_cast<double>(bounds.zLow)};
-    frame.counts_ = {std::max(bounds.xHigh - bounds.xLow + 1, 1), std::max(bounds.yHigh - bounds.yLow + 1, 1),
-                     std::max(bounds.zHigh - bounds.zLow + 1, 1)};
-    return frame;
-}
-
 LatticeFrame LatticeFrame::ofSamples(const SampledGrid& grid, double unitsPerBohr)
 {
     std::array<double, 3> origin = grid.origin();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "surface/GridBounds.h"
-
 #include <array>
 #include <cstdint>
 
@@ -12,16 +10,16 @@ class SampledGrid;
 // Where the points of a lattice lie in space, in grid units: point (i, j, k)
 // at origin + i steps[0] + j steps[1] + k steps[2], for 0 <= i < counts[0]
 // and likewise for j and k. The walk's own lattice (GridBounds) is the case
-// of unit steps along x, y and z from (xLow, yLow, zLow); a cube file's is
-// its origin and its three step vectors, of any length and direction.
+// of unit steps along x, y and z from (xLow, yLow, zLow), and that walk
+// places its points itself, in the float steps its meshes' bytes depend on;
+// a cube file's lattice is its origin and its three step vectors, of any
+// length and direction, in bohr, carried to grid units (ofSamples).
 class LatticeFrame {
 public:
     // False when the steps do not span space or a count is below 1.
     bool assign(const std::array<double, 3>& origin, const std::array<std::array<double, 3>, 3>& steps,
                 const std::array<std::int32_t, 3>& counts);
 
-    // The integer lattice of `bounds`, from (xLow, yLow, zLow) to (xHigh, yHigh, zHigh).
-    static LatticeFrame ofBounds(const GridBounds& bounds);
     // A cube's samples, their bohr taken to grid units (unitsPerBohr = scale x 0.529177210903).
     static LatticeFrame ofSamples(const SampledGrid& grid, double unitsPerBohr);
 
