@@ -14,6 +14,7 @@
 #include "surface/EnclosedFraction.h"
 #include "surface/GridBounds.h"
 #include "surface/LatticeLimits.h"
+#include "surface/SampledSurfaceExtraction.h"
 #include "surface/SurfaceBox.h"
 
 #include <charconv>
@@ -176,8 +177,9 @@ std::string holdWholeSurface(const OrbitalModel& molecule, const ConversionSetti
 {
     if (format.keepsClassicBox && settings.surfaceStyle == SurfaceStyle::Classic)
         return {};
-    // A cube read in and written out on its own points has no lattice to grow.
-    if (format.holdsValues && !settings.scaleChosen && holdsOnlySamples(molecule))
+    // A cube read in and written out or drawn on its own points has no lattice to grow.
+    if ((format.holdsValues && !settings.scaleChosen && holdsOnlySamples(molecule)) ||
+        drawsOnOwnSamples(molecule, settings))
         return {};
     const bool values = format.holdsValues;
     const double level = static_cast<double>(settings.threshold) * (values ? 0.1 : 1.0);

@@ -373,6 +373,11 @@ bool ViewerWindow::openFile(const QString& path)
     listModel->setTable(std::move(result->table));
     orbitalList->setColumnHidden(OrbitalListModel::Symmetry, !listModel->table().hasSymmetry());
     levelDiagram->setTable(&listModel->table());
+    // A cube is drawn on its own points: no lattice scale applies to it.
+    const bool ownPoints = document_->layout == InputLayout::Cube;
+    scaleSpin->setEnabled(!ownPoints);
+    scaleSpin->setToolTip(ownPoints ? QStringLiteral("A cube is drawn on its own points")
+                                    : QStringLiteral("Lattice points per Angstrom (Alt+L): finer is smoother and slower"));
     statusBar()->clearMessage();
     QPointer<ViewerWindow> window(this);
     service_ = std::make_unique<SurfaceService>(

@@ -416,4 +416,16 @@ float OrbitalModel::valueFromAtoms(const std::int32_t* atomIndices, std::size_t 
     return value;
 }
 
+bool holdsOnlySamples(const OrbitalModel& molecule)
+{
+    if (!molecule.sampled || molecule.isDensity())
+        return false;
+    for (const OrbitalModel::Atom& atom : molecule.atoms) {
+        const bool classic = atom.kind == OrbitalModel::AtomKind::ClassicS || atom.kind == OrbitalModel::AtomKind::ClassicSP;
+        if (classic || atom.shellCount != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace orbiscribe

@@ -155,4 +155,8 @@ public:
     bool isDensity() const { return !densityParts.empty(); }
 };
 
+// Whether the model's values are a cube's samples alone (no atom adds a
+// function), so that they can be written and drawn on their own points.
+bool holdsOnlySamples(const OrbitalModel& molecule);
+
 } // namespace orbiscribe

@@ -162,18 +162,6 @@ void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds
         });
 }
 
-bool holdsOnlySamples(const OrbitalModel& molecule)
-{
-    if (!molecule.sampled)
-        return false;
-    for (const OrbitalModel::Atom& atom : molecule.atoms) {
-        const bool classic = atom.kind == OrbitalModel::AtomKind::ClassicS || atom.kind == OrbitalModel::AtomKind::ClassicSP;
-        if (classic || atom.shellCount != 0)
-            return false;
-    }
-    return true;
-}
-
 void writeSampledCube(std::ostream& out, const OrbitalModel& molecule, std::int32_t scale,
                       const OrbitalDescription& description)
 {

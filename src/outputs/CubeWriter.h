@@ -31,10 +31,6 @@ class OrbitalModel;
 void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds& bounds, std::int32_t scale,
                const OrbitalDescription& description, const ProgressCallback& progress, std::int32_t threads = 0);
 
-// Whether the model's values are a cube's samples alone (no atom adds a
-// function), so that writeSampledCube can write them as they are.
-bool holdsOnlySamples(const OrbitalModel& molecule);
-
 // Writes the cube a model of samples alone was read from on its own points:
 // its origin, its axes (any direction), its counts and its values as read,
 // so that nothing is lost to interpolation. The layout is writeCube's.

@@ -20,9 +20,6 @@ struct OutputSettings : SurfaceSettings {
     float opacity = 1.0f;                      // 0 to 1; below 1 the lobes are blended
     bool opacityGiven = false;                 // chosen by the user: kept even where lobes hide the atoms
     PictureSettings picture;                   // .png and the framed scene
-    // False when no --scale was given: a cube read in is then written out on
-    // its own points, its values as read, rather than resampled.
-    bool scaleChosen = true;
 };
 
 } // namespace orbiscribe

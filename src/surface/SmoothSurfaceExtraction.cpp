@@ -1,6 +1,8 @@
 #include "surface/SmoothSurfaceExtraction.h"
 
+#include "orbital/GaussianShells.h"
 #include "orbital/OrbitalModel.h"
+#include "surface/SampledSurfaceExtraction.h"
 #include "surface/OrbitalField.h"
 #include "surface/SmoothSlabWalk.h"
 
@@ -12,6 +14,12 @@ OrbitalSurface extractSmoothSurface(const OrbitalModel& molecule, const SurfaceS
                                     const GridBounds& bounds, const ProgressCallback& progress,
                                     SurfaceSummary* summary)
 {
+    // A cube read in is drawn on its own points unless a lattice was asked for.
+    if (drawsOnOwnSamples(molecule, settings)) {
+        const double unitsPerBohr = static_cast<double>(molecule.gridScale) * gaussianBohrAngstrom;
+        return extractSampledSurface(*molecule.sampled, LatticeFrame::ofSamples(*molecule.sampled, unitsPerBohr),
+                                     settings.threshold, progress, summary);
+    }
     const OrbitalField field{molecule, std::fabs(static_cast<double>(settings.threshold)) * 0x1p-10};
     SlabWalkOptions options;
     options.threads = walkThreads(settings.threads);

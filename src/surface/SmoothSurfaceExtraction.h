@@ -12,7 +12,9 @@ class OrbitalModel;
 
 // The smooth surface of the orbital (see SmoothLatticeWalk.h): the lobes
 // psi = +threshold and psi = -threshold as two closed meshes, on the lattice
-// of `bounds`, with the settings' threshold and bisection level. Progress is
+// of `bounds`, with the settings' threshold and bisection level; a cube read
+// in, on its own points where drawsOnOwnSamples says so (bounds unused; see
+// SampledSurfaceExtraction.h). Progress is
 // reported after every layer; the final 100 is left to the caller.
 // `summary`, when given, receives the triangle count and the largest |psi|
 // at a lattice point.

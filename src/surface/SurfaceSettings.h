@@ -28,6 +28,11 @@ struct SurfaceSettings {
     std::int32_t level = 3;          // bisection steps per crossing edge, 1 to 100
     std::uint64_t maxLatticePoints = defaultMaxLatticePoints; // larger lattices are refused
     SurfaceStyle surfaceStyle = SurfaceStyle::Classic;
+    // False when no --scale was given: a cube read in is then written out,
+    // and its smooth surface drawn, on its own points, its values as read,
+    // rather than resampled on this lattice (the scale then only sets the
+    // grid unit the surface is given in).
+    bool scaleChosen = true;
     // How the surface is computed; neither changes a byte of the scene.
     std::int32_t threads = 0;        // 0: one per core
     bool skipEmptyBlocks = true;     // pass over lattice tiles that cannot hold the surface

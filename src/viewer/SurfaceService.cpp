@@ -5,6 +5,7 @@
 #include "outputs/ViewFrame.h"
 #include "surface/GridBounds.h"
 #include "surface/LatticeLimits.h"
+#include "surface/SampledSurfaceExtraction.h"
 #include "surface/SmoothSurfaceExtraction.h"
 #include "surface/SurfaceBox.h"
 
@@ -79,6 +80,12 @@ OrbitalSurface extractViewSurface(const OrbitalModel& molecule, const SurfaceReq
     settings.level = request.level;
     settings.surfaceStyle = SurfaceStyle::Smooth;
     settings.threads = request.threads;
+    // A cube is drawn on its own points: the scale box sets no lattice for it.
+    settings.scaleChosen = false;
+    if (drawsOnOwnSamples(molecule, settings)) {
+        proven = true;
+        return extractSmoothSurface(molecule, settings, GridBounds{}, progress, &summary);
+    }
     // The box grown until no lobe meets its faces, as every smooth output has it.
     const HoldingBox holding = growToHoldLevel(molecule, computeGridBounds(molecule, request.scale),
                                                request.threshold, settings.maxLatticePoints);

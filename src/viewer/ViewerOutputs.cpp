@@ -104,6 +104,8 @@ std::string exportFromView(const InputDocument& document, const ViewedOrbital& s
     settings.spin = shown.request.spin;
     settings.outputFormat = format;
     settings.surfaceStyle = format->smoothSurface ? SurfaceStyle::Smooth : SurfaceStyle::Classic;
+    // As the view draws it: a cube on its own points, the view's scale no lattice for it.
+    settings.scaleChosen = false;
     settings.inputChosen = true;
     settings.outputChosen = true;
     ExportHost host(document.path, path);

@@ -173,6 +173,67 @@ TEST_F(GaussianInputRun, ACubeWrittenFromACubeKeepsItsPointsAndValues)
     EXPECT_NEAR(lattice.axes[1][1], 1.0 / (4 * 0.529177210903), 1e-6); // CODATA 2018, as the cube was read
 }
 
+// A cube drawn without --scale keeps its own points: every vertex of the
+// mesh lies on an edge of the cube's lattice. The hand-made cube holds
+// psi = 0.04 (i - 2.5) at point (i, j, k) of 6 x 4 x 3 points 0.6 bohr apart
+// from an origin off any grid unit's lattice, so at the threshold 0.04 the
+// positive lobe begins at i = 3.5, halfway between the samples 0.02 and
+// 0.06, and the negative lobe ends at i = 1.5: each crossing plane holds one
+// vertex per lattice edge through it (4 x 3), and every other vertex is a
+// point of the lattice on the cube's faces, where the lobes are capped. With
+// --scale the field is resampled on the lattice asked for, off these points.
+TEST_F(GaussianInputRun, ACubesMeshLiesOnTheCubesOwnLatticeEdges)
+{
+    std::string text = "linear along the first axis\nPsi_a_4_4\n"
+                       "    1   -1.370000    0.410000    2.093000\n"
+                       "    6    0.600000    0.000000    0.000000\n"
+                       "    4    0.000000    0.600000    0.000000\n"
+                       "    3    0.000000    0.000000    0.600000\n"
+                       "    1    1.000000    0.130000    1.310000    2.693000\n";
+    for (int i = 0; i < 6; ++i)
+        for (int k = 0; k < 12; ++k)
+            text += " " + std::to_string(0.04 * (i - 2.5)) + (k % 3 == 2 ? "\n" : "");
+    const std::string cube = write("linear.cube", text);
+    constexpr double bohr = 0.529177210903;
+    const double origin[3] = {-1.37, 0.41, 2.093};
+    // The index coordinate along axis c of a coordinate in Angstrom.
+    const auto indexOf = [&](double angstrom, int c) { return (angstrom / bohr - origin[c]) / 0.6; };
+    for (const bool scaled : {false, true}) {
+        SCOPED_TRACE(scaled ? "--scale 4" : "its own points");
+        std::vector<std::string> arguments{cube, "--threshold", "0.04", "-o", path("linear.obj"), "-q"};
+        if (scaled)
+            arguments.insert(arguments.end(), {"--scale", "4"});
+        const Transcript t = run(arguments);
+        ASSERT_EQ(t.exitCode, 0) << t.err;
+        std::istringstream in(readFile(path("linear.obj")));
+        int onLattice = 0, offLattice = 0, atHalf[2] = {0, 0};
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("v ", 0) != 0)
+                continue;
+            std::istringstream words(line.substr(2));
+            double p[3] = {0, 0, 0};
+            words >> p[0] >> p[1] >> p[2];
+            // Within 1e-6 Angstrom of the lattice position.
+            const double tolerance = 1e-6 / (bohr * 0.6);
+            const auto whole = [tolerance](double f) { return std::fabs(f - std::round(f)) < tolerance; };
+            const double f = indexOf(p[0], 0);
+            const bool half = std::fabs(f - 1.5) < tolerance || std::fabs(f - 3.5) < tolerance;
+            const bool on = (half || whole(f)) && whole(indexOf(p[1], 1)) && whole(indexOf(p[2], 2));
+            ++(on ? onLattice : offLattice);
+            if (on && half)
+                ++atHalf[f > 2.5];
+        }
+        if (scaled) {
+            EXPECT_GT(offLattice, 0);
+            continue;
+        }
+        EXPECT_GT(onLattice, 0);
+        EXPECT_EQ(offLattice, 0);
+        EXPECT_EQ(atHalf[0], 4 * 3);
+        EXPECT_EQ(atHalf[1], 4 * 3);
+    }
+}
+
 TEST_F(GaussianInputRun, OrbitalFilesConvertToEveryOutput)
 {
     struct Case {

@@ -163,6 +163,21 @@ private slots:
         QVERIFY(window->view->accessibleDescription().contains(QStringLiteral("eV")));
     }
 
+    // A cube is drawn on its own points: its lobes show, and the lattice
+    // scale, which does not apply to it, cannot be changed until a file of
+    // orbitals is opened.
+    void cubeIsDrawnOnItsOwnPoints()
+    {
+        auto window = openViewer("gto/psi4/water-tz-pure/Psi_a_5_5-A.cube");
+        QVERIFY(window);
+        QVERIFY(!window->view->orbital()->positive->empty());
+        QVERIFY(!window->view->orbital()->negative->empty());
+        QVERIFY(!window->scaleSpin->isEnabled());
+        QVERIFY(window->openFile(fixture("formaldehyde.mno")));
+        QVERIFY(waitForSurface(*window));
+        QVERIFY(window->scaleSpin->isEnabled());
+    }
+
     void dragTurnsTheView()
     {
         auto window = openViewer("formaldehyde.mno");

@@ -96,12 +96,13 @@ TEST(ViewFrameTest, APiOrbitalIsSeenThirtyDegreesOffItsRingsNormal)
 
 // The lobes at the default threshold on the lattice of 8 points per
 // Angstrom, grown until no lobe meets the lattice's faces, as the pictures
-// have them.
-OrbitalSurface defaultLobes(const OrbitalModel& molecule)
+// have them; a cube's on its own points when `ownPoints` (no --scale given).
+OrbitalSurface defaultLobes(const OrbitalModel& molecule, bool ownPoints = false)
 {
     SurfaceSettings settings;
     settings.scale = 8;
     settings.surfaceStyle = SurfaceStyle::Smooth;
+    settings.scaleChosen = !ownPoints;
     const HoldingBox holding = growToHoldLevel(molecule, computeGridBounds(molecule, settings.scale),
                                                settings.threshold, settings.maxLatticePoints);
     return extractSmoothSurface(molecule, settings, holding.bounds, [](int) {});
@@ -157,40 +158,51 @@ TEST(ViewFrameTest, TheDefaultViewShowsTheAtomsBesideTheLobes)
 // A cube of an orbital and the Molden file it was computed from (Psi4's
 // cubeprop and molden of the same run) are framed alike: the same view
 // direction and the same up, within a degree or two, although the cube
-// knows no coefficients and its lobes come from its six-digit samples.
+// knows no coefficients and its lobes come from its six-digit samples,
+// whether resampled or drawn on its own points (as without --scale). Water's
+// diffuse LUMO on its own points is the exception: the cube's 0.6 bohr
+// samples cannot hold the small lobe at the oxygen nucleus (psi 0.79 there
+// from the Molden file, -0.03 between the cube's samples), so the oxygen
+// counts as seen from one more candidate view and a view tipped 20 degrees
+// wins; the picture of that cube was framed so before its own points too.
 TEST(ViewFrameTest, ACubeIsSeenAsTheMoldenFileOfTheSameOrbital)
 {
     struct Case {
         const char* run;
         const char* cube;
         int mo;
+        bool ownPointsAlike;
     };
     const Case cases[] = {
-        {"water-tz-pure", "Psi_a_5_5-A.cube", 5},
-        {"water-tz-pure", "Psi_a_6_6-A.cube", 6},
-        {"hf-qz-pure", "Psi_a_5_5-A.cube", 5},
+        {"water-tz-pure", "Psi_a_5_5-A.cube", 5, true},
+        {"water-tz-pure", "Psi_a_6_6-A.cube", 6, false},
+        {"hf-qz-pure", "Psi_a_5_5-A.cube", 5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.run) + " " + c.cube);
         const std::string folder = std::string(ORBISCRIBE_TEST_DATA) + "/gto/psi4/" + c.run + "/";
-        std::array<ViewFrame, 2> frames;
-        const std::array<std::string, 2> files{folder + c.run + ".molden", folder + c.cube};
-        for (std::size_t k = 0; k < 2; ++k) {
+        std::array<ViewFrame, 3> frames;
+        const std::array<std::string, 3> files{folder + c.run + ".molden", folder + c.cube, folder + c.cube};
+        for (std::size_t k = 0; k < 3; ++k) {
             SilentWarnings sink;
             auto loaded = loadOrbitalModel(openInputDocument(files[k]), c.mo, Spin::Alpha, ParameterChoice{}, sink);
             ASSERT_TRUE(std::holds_alternative<OrbitalModel>(loaded)) << files[k];
             OrbitalModel molecule = std::get<OrbitalModel>(std::move(loaded));
             molecule.setScale(8.0f);
             molecule.setCutoff(3.5f);
-            const OrbitalSurface lobes = defaultLobes(molecule);
+            const OrbitalSurface lobes = defaultLobes(molecule, k == 2);
+            if (k > 0)
+                ASSERT_TRUE(holdsOnlySamples(molecule)) << files[k];
             frames[k] = frameView({FramedContent{&molecule, &lobes}}, PictureSettings{}, true,
                                   [](const OrbitalModel& m, int atom) { return framedAtomRadius(m, atom, 8.0); });
         }
         const auto degrees = [](const Vector3& a, const Vector3& b) {
             return std::acos(std::clamp(dot(a, b), -1.0, 1.0)) * 180.0 / std::numbers::pi;
         };
-        EXPECT_LT(degrees(frames[0].view, frames[1].view), 2.0);
-        EXPECT_LT(degrees(frames[0].up, frames[1].up), 2.0);
+        for (std::size_t k = 1; k < (c.ownPointsAlike ? 3u : 2u); ++k) {
+            EXPECT_LT(degrees(frames[0].view, frames[k].view), 2.0) << files[k] << (k == 2 ? " on its own points" : "");
+            EXPECT_LT(degrees(frames[0].up, frames[k].up), 2.0) << files[k] << (k == 2 ? " on its own points" : "");
+        }
     }
 }
 

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -99,6 +102,39 @@ TEST(SurfaceService, OrbitalOutsideTheFileIsAnError)
     ASSERT_TRUE(shown);
     EXPECT_FALSE(shown->error.empty());
     EXPECT_FALSE(shown->surface);
+}
+
+// A cube is drawn on its own points whatever the view's lattice scale:
+// the same vertices in Angstrom at scale 4 and at scale 12, where a lattice
+// of the scale's own would give three times as many across.
+TEST(SurfaceService, ACubeIsDrawnOnItsOwnPointsAtEveryScale)
+{
+    Deliveries deliveries;
+    SurfaceService service(document("gto/psi4/water-tz-pure/Psi_a_5_5-A.cube"), {}, deliveries.sink());
+    std::array<std::shared_ptr<const ViewedOrbital>, 2> shown;
+    const std::array<std::int32_t, 2> scales{4, 12};
+    for (std::size_t k = 0; k < 2; ++k) {
+        SurfaceRequest request;
+        request.moNumber = 5;
+        request.scale = scales[k];
+        shown[k] = deliveries.waitFor(service.request(request));
+        ASSERT_TRUE(shown[k] && shown[k]->error.empty()) << scales[k];
+    }
+    for (const bool positive : {true, false}) {
+        const LobeMesh& coarse = positive ? shown[0]->surface->positive : shown[0]->surface->negative;
+        const LobeMesh& fine = positive ? shown[1]->surface->positive : shown[1]->surface->negative;
+        ASSERT_FALSE(coarse.triangles.empty());
+        ASSERT_EQ(coarse.vertices.size(), fine.vertices.size());
+        EXPECT_EQ(coarse.triangles, fine.triangles);
+        double largestGap = 0.0;
+        for (std::size_t v = 0; v < coarse.vertices.size(); ++v) {
+            const Point3& a = coarse.vertices[v];
+            const Point3& b = fine.vertices[v];
+            largestGap = std::max({largestGap, std::fabs(a.x / 4.0 - b.x / 12.0), std::fabs(a.y / 4.0 - b.y / 12.0),
+                                   std::fabs(a.z / 4.0 - b.z / 12.0)});
+        }
+        EXPECT_LT(largestGap, 1e-5); // Angstrom
+    }
 }
 
 std::string firstBytes(const std::filesystem::path& path, std::size_t count)

@@ -1,6 +1,8 @@
 #include "outputs/CubeWriter.h"
 #include "outputs/OutputFormat.h"
 
+#include "orbital/OrbitalModel.h"
+
 namespace orbiscribe {
 
 OutputFormat cubeFormat()
