@@ -439,12 +439,13 @@
                 const target = wanted;
                 wanted = null;
                 const orbital = data.orbitals[target];
-                const level = sliderThreshold(target);
+                const live = orbital.field && canUnpack;
+                const level = live ? sliderThreshold(target) : orbital.threshold;
                 if (thresholdOutput) {
                     thresholdOutput.textContent = thresholdText(level);
                     thresholdInput.setAttribute('aria-valuetext', thresholdText(level));
                 }
-                if (!thresholdInput || Number(thresholdInput.value) === 0 || !orbital.field || !canUnpack) {
+                if (!thresholdInput || Number(thresholdInput.value) === 0 || !live) {
                     const meshes = writtenMeshes(target);
                     drawLobes(meshes);
                     record(orbital.threshold, 'written', meshes);
