@@ -297,16 +297,43 @@
         const vertexAt = new Map();
         const [ox, oy, oz] = field.origin;
         const step = field.step;
-        // The lobe's value's gradient at a lattice point, by central
-        // differences (one-sided at the box's faces).
+        // The lobe's value's gradient at a lattice point: central
+        // differences (one-sided at the box's faces), each the mean over the
+        // 3 x 3 neighbours across it, weighted 1 2 1 (a Sobel filter). The
+        // one-byte values differ by up to 1.6% from psi; a plain difference
+        // of two would let that mottle the shading on a fine lattice.
+        const limits = [nx, ny, nz];
+        const at = [0, 0, 0];
+        const weights = [1, 2, 1];
         function gradient(p, i, j, k, out) {
-            const at = [i, j, k];
-            const limits = [nx, ny, nz];
+            at[0] = i;
+            at[1] = j;
+            at[2] = k;
             for (let axis = 0; axis < 3; ++axis) {
                 const s = strides[axis];
-                const before = at[axis] > 0 ? p - s : p;
-                const after = at[axis] + 1 < limits[axis] ? p + s : p;
-                out[axis] = after === before ? 0 : sign * (values[after] - values[before]) / ((after - before) / s);
+                const before = at[axis] > 0 ? -s : 0;
+                const after = at[axis] + 1 < limits[axis] ? s : 0;
+                if (after === before) {
+                    out[axis] = 0;
+                    continue;
+                }
+                const u = (axis + 1) % 3;
+                const w = (axis + 2) % 3;
+                let sum = 0;
+                let total = 0;
+                for (let du = -1; du <= 1; ++du) {
+                    if (at[u] + du < 0 || at[u] + du >= limits[u])
+                        continue;
+                    for (let dw = -1; dw <= 1; ++dw) {
+                        if (at[w] + dw < 0 || at[w] + dw >= limits[w])
+                            continue;
+                        const q = p + du * strides[u] + dw * strides[w];
+                        const weight = weights[du + 1] * weights[dw + 1];
+                        sum += weight * (values[q + after] - values[q + before]);
+                        total += weight;
+                    }
+                }
+                out[axis] = sign * sum / total / ((after - before) / s);
             }
         }
         const ga = [0, 0, 0];
