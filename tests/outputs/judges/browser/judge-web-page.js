@@ -10,7 +10,10 @@
 // orbital from the list changes the picture; the page asks the network for
 // nothing (with its Content-Security-Policy bypassed, so that a request the
 // policy would have blocked still shows) and breaks none of its policy; the
-// hostile title is shown as text, and no dialog opens.
+// hostile title is shown as text, and no dialog opens; the threshold slider
+// redraws the lobes (the page's own surface a step above the opening
+// threshold the size of the written one) and shows its value; translucent
+// lobes show the far one through the near one.
 'use strict';
 const fs = require('fs');
 const os = require('os');
