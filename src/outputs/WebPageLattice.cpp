@@ -1,6 +1,7 @@
 #include "outputs/WebPageLattice.h"
 
 #include "orbital/OrbitalModel.h"
+#include "surface/GridBounds.h"
 #include "surface/IsosurfaceExtraction.h"
 #include "surface/LatticeLimits.h"
 #include "surface/OrbitalField.h"
@@ -51,11 +52,15 @@ WebPageLattice sampleWebPageLattice(const OrbitalModel& molecule, const OrbitalS
             }
             any = true;
         }
-    if (!any)
+    // Without lobes at the written threshold (a small orbital, a high
+    // threshold), the slider may still find some lower down: the atoms' box.
+    if (!any && (molecule.atomCount() == 0 || !(molecule.gridScale >= 1.0f)))
         return lattice;
     const auto low32 = [](double c) { return static_cast<std::int32_t>(std::floor(c)) - 1; };
     const auto high32 = [](double c) { return static_cast<std::int32_t>(std::ceil(c)) + 1; };
-    GridBounds start{low32(lo[0]), high32(hi[0]), low32(lo[1]), high32(hi[1]), low32(lo[2]), high32(hi[2])};
+    const GridBounds start =
+        any ? GridBounds{low32(lo[0]), high32(hi[0]), low32(lo[1]), high32(hi[1]), low32(lo[2]), high32(hi[2])}
+            : computeGridBounds(molecule, static_cast<std::int32_t>(std::lround(molecule.gridScale)));
     if (latticePointCount(start) > maxPoints)
         return lattice;
     const GridBounds bounds = growToHoldLevel(molecule, start, holdLevel, maxPoints).bounds;

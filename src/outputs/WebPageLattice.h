@@ -32,7 +32,8 @@ struct WebPageLattice {
 std::uint8_t webPageLatticeCode(double value, double low, double high);
 double webPageLatticeValue(std::uint8_t code, double low, double high);
 
-// The values around `surface` (grid units), in a box grown until |psi| <
+// The values around `surface` (grid units; the atoms' box where it has no
+// triangles), in a box grown until |psi| <
 // holdLevel on its faces or until it holds maxPoints points, coded between
 // low and high. Empty codes when even the lobes' own box would exceed
 // maxPoints.
