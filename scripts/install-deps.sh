@@ -20,6 +20,7 @@ build_packages=(
   cmake ninja-build g++ pkg-config
   libcli11-dev                          # command-line arguments
   libcairo2-dev                         # the frontier-orbital sheet
+  zlib1g-dev                            # the web page's deflated values
   libtinygltf-dev                       # writes glTF
   qt6-base-dev libqt6opengl6-dev        # the window and the viewer's OpenGL view
   help2man gzip                         # man pages from --help

@@ -9,7 +9,9 @@
 #include "outputs/Utf8Text.h"
 #include "outputs/ViewFrame.h"
 #include "outputs/WebPageAssets.h"
+#include "outputs/WebPageLattice.h"
 #include "outputs/WebPageStill.h"
+#include "surface/CubeCaseTable.h"
 
 #include <algorithm>
 #include <charconv>
@@ -92,7 +94,78 @@ std::string thresholdText(float threshold)
     return text;
 }
 
+// The orbital's values for the page's threshold slider (WebPageLattice.h),
+// in Angstrom, or null where the lattice would exceed the page's limit.
+std::string fieldJson(const RunOrbital& orbital, const WebPageThresholds& thresholds, double scale)
+{
+    if (!orbital.molecule || !orbital.surface)
+        return "null";
+    const WebPageLattice lattice = sampleWebPageLattice(*orbital.molecule, *orbital.surface, thresholds.low, thresholds.codeLow,
+                                                       thresholds.codeHigh, webPageLatticeLimit);
+    if (lattice.codes.empty())
+        return "null";
+    const std::vector<std::uint8_t> packed = zlibCompressed(lattice.codes);
+    if (packed.empty())
+        return "null";
+    const GridBounds& b = lattice.bounds;
+    const std::array<double, 3> origin{b.xLow / scale, b.yLow / scale, b.zLow / scale};
+    const std::array<long long, 3> counts{static_cast<long long>(b.xHigh) - b.xLow + 1,
+                                          static_cast<long long>(b.yHigh) - b.yLow + 1,
+                                          static_cast<long long>(b.zHigh) - b.zLow + 1};
+    return "{\"origin\":" + numberList(origin) + ",\"step\":" + number(1.0 / scale) + ",\"counts\":[" +
+           std::to_string(counts[0]) + "," + std::to_string(counts[1]) + "," + std::to_string(counts[2]) +
+           "],\"low\":" + number(lattice.low) + ",\"high\":" + number(lattice.high) + ",\"codes\":\"" +
+           base64(packed) + "\"}";
+}
+
+// The lobes' marching-cubes cases, as the program's smooth surface walks
+// them, for the page's own drawing at another threshold: the twelve edges
+// (start corner offsets and axis) and, per corner pattern, its loops, each
+// as its size, its apex (255 for a vertex at the loop's centre) and its edges.
+std::string cubeTableJson()
+{
+    std::string text = "{\"edges\":[";
+    const std::array<CubeEdge, 12>& edges = cubeEdges();
+    for (std::size_t e = 0; e < edges.size(); ++e)
+        text += std::string(e == 0 ? "" : ",") + "[" + std::to_string(edges[e].ox) + "," + std::to_string(edges[e].oy) +
+                "," + std::to_string(edges[e].oz) + "," + std::to_string(edges[e].axis) + "]";
+    text += "],\"cases\":[";
+    const std::array<CubeCase, 256>& table = cubeCaseTable();
+    for (std::size_t pattern = 0; pattern < table.size(); ++pattern) {
+        text += pattern == 0 ? "[" : ",[";
+        bool first = true;
+        for (int l = 0; l < table[pattern].loopCount; ++l) {
+            const CubeCase::Loop& loop = table[pattern].loops[static_cast<std::size_t>(l)];
+            text += std::string(first ? "" : ",") + std::to_string(loop.size) + "," + std::to_string(loop.apex);
+            first = false;
+            for (int v = 0; v < loop.size; ++v)
+                text += "," + std::to_string(loop.edges[static_cast<std::size_t>(v)]);
+        }
+        text += "]";
+    }
+    return text + "]}";
+}
+
 } // namespace
+
+WebPageThresholds webPageThresholds(const std::vector<RunOrbital>& orbitals)
+{
+    WebPageThresholds range;
+    bool any = false;
+    for (const RunOrbital& orbital : orbitals) {
+        const double t = orbital.description.threshold;
+        if (!(t > 0.0) || !std::isfinite(t))
+            continue;
+        range.low = any ? std::min(range.low, t / webPageThresholdSpan) : t / webPageThresholdSpan;
+        range.high = any ? std::max(range.high, t * webPageThresholdSpan) : t * webPageThresholdSpan;
+        any = true;
+    }
+    if (!any)
+        return {};
+    range.codeLow = range.low / 2.0;
+    range.codeHigh = range.high * 2.0;
+    return range;
+}
 
 EncodedLobe encodeLobe(const LobeMesh& mesh)
 {
@@ -364,6 +437,7 @@ void writeWebPage(std::ostream& out, const std::vector<RunOrbital>& orbitals, co
     atomsJson += "]";
     bondsJson += "]";
 
+    const WebPageThresholds thresholds = webPageThresholds(orbitals);
     std::string orbitalsJson = "[";
     for (std::size_t k = 0; k < listed.size(); ++k) {
         const RunOrbital& orbital = orbitals[listed[k]];
@@ -380,8 +454,9 @@ void writeWebPage(std::ostream& out, const std::vector<RunOrbital>& orbitals, co
                         ",\"energy\":" + (d.energyEv && std::isfinite(*d.energyEv) ? number(*d.energyEv) : "null") +
                         ",\"spin\":" + jsonString(d.spin) + ",\"symmetry\":" + jsonString(d.symmetry) +
                         ",\"caption\":" + jsonString(orbitalCaption(d)) +
+                        ",\"threshold\":" + number(d.threshold) +
                         ",\"positive\":" + lobeJson(surface.positive) + ",\"negative\":" + lobeJson(surface.negative) +
-                        "}";
+                        ",\"field\":" + (thresholds.low > 0.0 ? fieldJson(orbital, thresholds, scale) : "null") + "}";
     }
     orbitalsJson += "]";
 
@@ -394,14 +469,18 @@ void writeWebPage(std::ostream& out, const std::vector<RunOrbital>& orbitals, co
         background + "\",\"fieldOfView\":" + number(verticalFieldOfView(aspect)) +
         ",\"view\":" + numberList(viewerView(camera)) + ",\"depth\":" + number(2.0 * reach + 1.0) +
         ",\"bondRadius\":" + number(structureBondRadius) + ",\"atoms\":" + atomsJson + ",\"bonds\":" + bondsJson +
-        ",\"initial\":" + std::to_string(initial) + ",\"orbitals\":" + orbitalsJson + "}";
+        ",\"initial\":" + std::to_string(initial) + ",\"thresholdRange\":[" + number(thresholds.low) + "," +
+        number(thresholds.high) + "],\"cubeTable\":" + (thresholds.low > 0.0 ? cubeTableJson() : "null") +
+        ",\"orbitals\":" + orbitalsJson + "}";
 
     const OrbitalDescription first = orbitals.empty() ? OrbitalDescription{} : orbitals.front().description;
     const std::string title = htmlEscaped(first.title);
     std::string facts;
     if (!first.method.empty())
         facts += htmlEscaped(first.method) + ", ";
-    facts += "surface |&psi;| = " + thresholdText(first.threshold) + " bohr<sup>&minus;3/2</sup>, fixed when the page was written";
+    const std::string level = first.density.empty() ? "|&psi;|" : "&rho;";
+    const std::string unit = first.density.empty() ? " bohr<sup>&minus;3/2</sup>" : " e/bohr<sup>3</sup>";
+    facts += "surface " + level + " = " + thresholdText(first.threshold) + unit;
     if (!first.inputFile.empty())
         facts += ", from " + htmlEscaped(first.inputFile);
 
@@ -446,6 +525,12 @@ void writeWebPage(std::ostream& out, const std::vector<RunOrbital>& orbitals, co
         << "<button type=\"button\" id=\"fullscreen\" hidden>Full screen</button>";
     if (hasAtoms)
         out << "<label><input type=\"checkbox\" id=\"atom-labels\"> Atom labels</label>";
+    // The threshold slider: a log scale, its middle the threshold the page
+    // opens at; the script shows it where the page carries the values.
+    if (thresholds.low > 0.0)
+        out << "<span id=\"threshold-control\" hidden><label for=\"threshold\">Threshold " << level
+            << "</label><input type=\"range\" id=\"threshold\" min=\"-60\" max=\"60\" step=\"1\" value=\"0\">"
+            << "<output id=\"threshold-value\" for=\"threshold\">" << thresholdText(first.threshold) << "</output></span>";
     out << "<span class=\"hint\">Drag to turn, scroll or pinch to zoom, drag with the middle button or Ctrl to move; "
            "on the view, arrow keys turn, + and &minus; zoom, R resets.</span></div>\n"
         << "</div>\n<nav aria-label=\"Orbitals\">\n<h2>Orbitals</h2>\n<ol>\n";

@@ -88,6 +88,25 @@ std::vector<std::size_t> webPageListOrder(const std::vector<RunOrbital>& orbital
 // The orbital the page opens on (its place in `orbitals`).
 std::size_t webPageFirstShown(const std::vector<RunOrbital>& orbitals);
 
+// The thresholds the page's slider offers: from a quarter of the lowest
+// orbital's threshold to four times the highest (log scale), and the wider
+// range its carried values cover (half the lowest, twice the highest), so
+// that an edge that crosses the lowest threshold still has both its ends
+// told apart. All zero when no orbital has a threshold.
+inline constexpr double webPageThresholdSpan = 4.0;
+struct WebPageThresholds {
+    double low = 0.0;
+    double high = 0.0;
+    double codeLow = 0.0;
+    double codeHigh = 0.0;
+};
+WebPageThresholds webPageThresholds(const std::vector<RunOrbital>& orbitals);
+
+// The most lattice points a page carries for one orbital's slider (6 MB of
+// values before deflate); a larger lattice (a fine --scale on a large
+// molecule) leaves that orbital's threshold fixed.
+inline constexpr std::uint64_t webPageLatticeLimit = 6'000'000;
+
 // The message when this build has no viewer library, or empty.
 std::string webPageUnavailable();
 

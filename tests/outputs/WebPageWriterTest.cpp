@@ -2,9 +2,11 @@
 
 #include "outputs/ViewFrame.h"
 #include "outputs/WebPageAssets.h"
+#include "outputs/WebPageLattice.h"
 #include "outputs/WebPageWriter.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdint>
@@ -290,6 +292,148 @@ TEST(WebPageWriterTest, PageInlinesEverythingAndEscapesTheInputsTexts)
     ownPart.erase(ownPart.find(std::string(assets.library)), assets.library.size());
     for (const char* reference : {"src=", "href=", "<link", "url("})
         EXPECT_EQ(occurrences(ownPart, reference), 0u) << reference;
+}
+
+// The byte a lattice point takes: the sign bit, and the step on the
+// logarithmic scale from low to high, worked out by hand for low 0.01 and
+// high 0.64 (a ratio of 64 = 2^6, so a factor of 2 is 127 / 6 = 21.17 steps).
+TEST(WebPageLatticeTest, CodesOfTheSliderValues)
+{
+    struct Case {
+        double value;
+        int code;
+    };
+    const Case cases[] = {
+        {0.0, 0x00},     {0.009, 0x00},  {-0.009, 0x80}, {0.01, 0x01},  {-0.01, 0x81},
+        {0.02, 0x16},    // 1 + floor(21.17)
+        {0.08, 0x40},    // the geometric middle: 1 + floor(63.5)
+        {-0.08, 0xc0},   {0.6399, 0x7f}, {0.64, 0x7f},  {5.0, 0x7f},    {-5.0, 0xff},
+        {std::nan(""), 0x00},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(webPageLatticeCode(c.value, 0.01, 0.64), c.code) << c.value;
+    // Read back as the middle of the step: 0.01 * 64^((m - 0.5) / 127).
+    EXPECT_NEAR(webPageLatticeValue(0x40, 0.01, 0.64), 0.08, 1e-12);
+    EXPECT_NEAR(webPageLatticeValue(0xc0, 0.01, 0.64), -0.08, 1e-12);
+    EXPECT_NEAR(webPageLatticeValue(0x01, 0.01, 0.64), 0.01 * std::pow(64.0, 0.5 / 127.0), 1e-12);
+    EXPECT_NEAR(webPageLatticeValue(0x7f, 0.01, 0.64), 0.01 * std::pow(64.0, 126.5 / 127.0), 1e-12);
+}
+
+// The slider's range: a quarter of the lowest threshold to four times the
+// highest; the values carried from half the one to twice the other.
+TEST(WebPageLatticeTest, SliderRangeOfARun)
+{
+    std::vector<RunOrbital> orbitals(3);
+    orbitals[0].description.threshold = 0.05f;
+    orbitals[1].description.threshold = 0.02f;
+    orbitals[2].description.threshold = 0.0f; // none: left out
+    const WebPageThresholds range = webPageThresholds(orbitals);
+    EXPECT_NEAR(range.low, 0.005, 1e-9);
+    EXPECT_NEAR(range.high, 0.2, 1e-8);
+    EXPECT_NEAR(range.codeLow, 0.0025, 1e-9);
+    EXPECT_NEAR(range.codeHigh, 0.4, 1e-8);
+    EXPECT_EQ(webPageThresholds({orbitals[2]}).low, 0.0);
+}
+
+// The page carries the orbital's values for its slider: inflated by zlib
+// itself, the lattice holds one byte a point, and each byte is the value of
+// psi (OrbitalModel::valueAt) at that point's place, within one step of the
+// scale, at points near the atoms and far from them.
+TEST(WebPageWriterTest, PageCarriesTheOrbitalsValuesForTheSlider)
+{
+    if (!webPageAssets().available)
+        GTEST_SKIP() << "built without the .html output";
+    const int scale = 8;
+    const OrbitalModel homo = fixtureModel("water.mno", 4, scale);
+    OrbitalSurface surface;
+    surface.positive.vertices = {{0, 0, 0}, {8, 0, 0}, {0, 8, 0}};
+    surface.positive.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    surface.positive.triangles = {{0, 1, 2}};
+    OrbitalDescription description;
+    description.moNumber = 4;
+    description.label = "HOMO";
+    description.threshold = 0.05f;
+    OutputSettings settings;
+    settings.scale = scale;
+    std::ostringstream out;
+    writeWebPage(out, {RunOrbital{&homo, &surface, description}}, settings);
+    const std::string page = out.str();
+    EXPECT_NE(page.find("<input type=\"range\" id=\"threshold\""), std::string::npos);
+    EXPECT_NE(page.find("<label for=\"threshold\">Threshold |&psi;|</label>"), std::string::npos);
+
+    const auto after = [&](const std::string& key) {
+        const std::size_t at = page.find("\"" + key + "\":");
+        EXPECT_NE(at, std::string::npos) << key;
+        return at == std::string::npos ? std::string() : page.substr(at + key.size() + 3);
+    };
+    const auto numbers = [](const std::string& list, int count) {
+        std::vector<double> values;
+        std::istringstream in(list.substr(1));
+        for (int k = 0; k < count; ++k) {
+            double value = 0.0;
+            char separator = 0;
+            in >> value >> separator;
+            values.push_back(value);
+        }
+        return values;
+    };
+    const std::string field = after("field");
+    ASSERT_FALSE(field.empty());
+    const std::vector<double> origin = numbers(field.substr(field.find("\"origin\":") + 9), 3);
+    const double step = std::stod(field.substr(field.find("\"step\":") + 7));
+    const std::vector<double> counts = numbers(field.substr(field.find("\"counts\":") + 9), 3);
+    const double low = std::stod(field.substr(field.find("\"low\":") + 6));
+    const double high = std::stod(field.substr(field.find("\"high\":") + 7));
+    EXPECT_NEAR(step, 1.0 / scale, 1e-12);
+    EXPECT_NEAR(low, 0.05 / 8, 1e-9);
+    EXPECT_NEAR(high, 0.05 * 8, 1e-8);
+    const std::size_t codesAt = field.find("\"codes\":\"") + 9;
+    const std::vector<std::uint8_t> packed = fromBase64(field.substr(codesAt, field.find('"', codesAt) - codesAt));
+    const auto nx = static_cast<std::size_t>(counts[0]);
+    const auto ny = static_cast<std::size_t>(counts[1]);
+    const auto nz = static_cast<std::size_t>(counts[2]);
+    std::vector<std::uint8_t> codes(nx * ny * nz + 1);
+    uLongf size = static_cast<uLongf>(codes.size());
+    ASSERT_EQ(uncompress(codes.data(), &size, packed.data(), static_cast<uLong>(packed.size())), Z_OK);
+    ASSERT_EQ(size, nx * ny * nz);
+
+    // The box holds every atom and reaches a quarter of the threshold.
+    double largest = 0.0;
+    const double stepFactor = std::pow(high / low, 1.0 / 127.0);
+    int compared = 0;
+    for (std::size_t i = 0; i < nx; i += 3)
+        for (std::size_t j = 0; j < ny; j += 3)
+            for (std::size_t k = 0; k < nz; k += 3) {
+                const double x = origin[0] * scale + static_cast<double>(i);
+                const double y = origin[1] * scale + static_cast<double>(j);
+                const double z = origin[2] * scale + static_cast<double>(k);
+                const double psi = homo.valueAt(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+                const std::uint8_t code = codes[(i * ny + j) * nz + k];
+                largest = std::max(largest, std::fabs(psi));
+                if (std::fabs(psi) < low) {
+                    EXPECT_EQ(code & 0x7f, 0) << x << " " << y << " " << z;
+                    continue;
+                }
+                EXPECT_EQ(code & 0x80, psi < 0.0 ? 0x80 : 0) << x << " " << y << " " << z;
+                const double read = std::fabs(low * std::pow(high / low, ((code & 0x7f) - 0.5) / 127.0));
+                if (std::fabs(psi) < high) {
+                    EXPECT_LT(read / std::fabs(psi), std::sqrt(stepFactor) * 1.0001) << x << " " << y << " " << z;
+                    EXPECT_GT(read / std::fabs(psi), 1.0 / std::sqrt(stepFactor) / 1.0001) << x << " " << y << " " << z;
+                    ++compared;
+                }
+            }
+    EXPECT_GT(compared, 100);
+    EXPECT_GT(largest, high); // the box reaches the atoms
+    for (const OrbitalModel::Atom& atom : homo.atoms) {
+        EXPECT_GE(atom.x, origin[0] * scale);
+        EXPECT_LE(atom.x, origin[0] * scale + counts[0] - 1);
+    }
+    // On the box's faces |psi| stays below the lowest threshold offered.
+    for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t k = 0; k < nz; ++k)
+            EXPECT_LT(std::fabs(homo.valueAt(static_cast<float>(origin[0] * scale), static_cast<float>(origin[1] * scale + j),
+                                             static_cast<float>(origin[2] * scale + k))),
+                      0.05 / 4);
 }
 
 // What a reader sees besides the view: the description's title (which the

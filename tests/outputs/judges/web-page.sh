@@ -6,7 +6,12 @@
 #   another orbital from the list changes the picture; a drag turns it and
 #   Reset view brings the first view back; no request but the page itself,
 #   and nothing its Content-Security-Policy refuses;
-# - a title holding markup and a script: shown as text, no dialog.
+# - the threshold slider: labelled, its value shown, moved by the keyboard;
+#   a step above the opening threshold the page's own surface is the
+#   written one's size, at the end of the scale it shrinks, and its middle
+#   draws the written lobes again;
+# - a title holding markup and a script: shown as text, no dialog; its page
+#   at --opacity 0.6 shows the far lobe through the near one.
 # Usage: web-page.sh ORBISCRIBE_CLI JUDGE_NODE_MODULES
 set -euo pipefail
 cli=$1
@@ -25,7 +30,8 @@ title='water </script><script>alert(1)</script> & <b>"bold"</b>'
 escaped=$(printf '%s' "$title" | sed 's/[&/\]/\\&/g')
 sed "s/^ water\$/ $escaped/" "$data/water.out" >"$work/hostile.out"
 grep -qF "$title" "$work/hostile.out"
-"$cli" "$work/hostile.out" --mo homo,lumo --structure --colors red,blue --quiet -o "$work/hostile.html"
+# The hostile page also shows translucent lobes without atoms, seen through.
+"$cli" "$work/hostile.out" --mo homo,lumo --opacity 0.6 --colors red,blue --quiet -o "$work/hostile.html"
 
 NODE_PATH=$modules node "$here/browser/judge-web-page.js" check \
   "$work/water.html" "$work/water-homo.png" "$work/hostile.html" "$title"

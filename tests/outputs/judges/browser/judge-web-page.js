@@ -10,7 +10,10 @@
 // orbital from the list changes the picture; the page asks the network for
 // nothing (with its Content-Security-Policy bypassed, so that a request the
 // policy would have blocked still shows) and breaks none of its policy; the
-// hostile title is shown as text, and no dialog opens.
+// hostile title is shown as text, and no dialog opens; the threshold slider
+// redraws the lobes (the page's own surface a step above the opening
+// threshold the size of the written one) and shows its value; translucent
+// lobes show the far one through the near one.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -176,6 +179,81 @@ function checkLobesLikePicture(shot, picture, what) {
     }
 }
 
+const drawn = (page) => page.evaluate(() => Object.assign({}, document.getElementById('viewer').dataset));
+
+async function checkThresholdSlider(page, first) {
+    const slider = page.locator('#threshold');
+    check(await slider.isVisible() && await slider.getAttribute('type') === 'range',
+          'the page shows a threshold slider (a range input)');
+    const label = await page.locator('label[for="threshold"]').textContent();
+    check(/threshold/i.test(label), 'the slider is labelled: "' + label + '"');
+    const opened = await drawn(page);
+    const level = Number(opened.threshold);
+    const shownValue = async () => Number(await page.locator('#threshold-value').textContent());
+    check(opened.lobeSource === 'written' && Math.abs(await shownValue() - level) < 0.005 * level,
+          'at first the written lobes, and the threshold shown beside the slider: ' + await shownValue());
+    await slider.focus();
+    await page.keyboard.press('ArrowRight');
+    await page.waitForFunction(() => document.getElementById('viewer').dataset.lobeSource === 'lattice', null,
+                               { timeout: 20000 });
+    const step = await drawn(page);
+    const stepLevel = Number(step.threshold);
+    check(stepLevel > level * 1.01 && stepLevel < level * 1.05 && Math.abs(await shownValue() - stepLevel) < 0.005 * stepLevel,
+          'a right arrow on the slider raises the threshold a step, and the value shown follows: ' + await shownValue());
+    const vertexRatio = Number(step.lobeVertices) / Number(opened.lobeVertices);
+    const areaRatio = Number(step.lobeArea) / Number(opened.lobeArea);
+    check(vertexRatio > 0.5 && vertexRatio < 2 && areaRatio > 0.9 && areaRatio < 1.02,
+          'a step above the opening threshold, the page\'s own surface matches the written one: ' + step.lobeVertices +
+          ' vertices against ' + opened.lobeVertices + ', area ' + step.lobeArea + ' against ' + opened.lobeArea + ' A^2');
+    await page.keyboard.press('End');
+    await page.waitForFunction((high) => Number(document.getElementById('viewer').dataset.threshold) > high, 3.9 * level,
+                               { timeout: 20000 });
+    await page.waitForTimeout(200);
+    const high = await drawn(page);
+    const moved = changedShare(first, await viewerShot(page));
+    check(moved > 0.01 && Number(high.lobeArea) < 0.8 * Number(opened.lobeArea) &&
+          Math.abs(await shownValue() - 4 * level) < 0.005 * 4 * level,
+          'at the end of the slider (' + await shownValue() + ') the lobes shrink (area ' + high.lobeArea + ' A^2) and ' +
+          (100 * moved).toFixed(1) + '% of the view changes');
+    // Back to the middle: the written lobes again.
+    await page.evaluate(() => {
+        const input = document.getElementById('threshold');
+        input.value = '0';
+        input.dispatchEvent(new Event('input'));
+    });
+    await page.waitForFunction(() => document.getElementById('viewer').dataset.lobeSource === 'written');
+    await page.waitForTimeout(200);
+    const back = changedShare(first, await viewerShot(page));
+    check(back < 0.01, 'the slider\'s middle draws the written lobes again: ' + (100 * back).toFixed(2) + '% differ');
+    await page.locator('#viewer').focus();
+}
+
+// Translucent lobes (the page at --opacity 0.6, no atoms): turned so that
+// the blue lobe lies in front of the red one, the red one shows through it.
+// Where the lobes overlap, the pixels are purple (red and blue both above
+// green), the near blue the stronger; a lobe blended over the white
+// background alone keeps green level with its weaker channel.
+async function checkSeeThrough(page) {
+    await page.locator('#viewer').focus();
+    for (const key of ['ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowRight', 'ArrowRight', 'ArrowRight'])
+        await page.keyboard.press(key);
+    await page.waitForTimeout(700); // the lobes are sorted again once the view rests
+    const shot = await viewerShot(page);
+    let mixed = 0, nearStronger = 0;
+    for (let i = 0; i < shot.pixels.length; i += 4) {
+        const [r, g, b] = [shot.pixels[i], shot.pixels[i + 1], shot.pixels[i + 2]];
+        if (r - g > 30 && b - g > 30) {
+            ++mixed;
+            if (b > r)
+                ++nearStronger;
+        }
+    }
+    const share = mixed / (shot.width * shot.height);
+    check(share > 0.01 && nearStronger > 0.8 * mixed,
+          'at --opacity 0.6 the far (red) lobe shows through the near (blue) one: ' + (100 * share).toFixed(1) +
+          '% of the view purple, ' + (mixed ? (100 * nearStronger / mixed).toFixed(0) : 0) + '% of it bluer');
+}
+
 async function box(page, selector) {
     return page.locator(selector).first().boundingBox();
 }
@@ -217,6 +295,12 @@ async function runChecks(pagePath, picturePath, hostilePath, hostileTitle) {
                 check(back < 0.01, 'R resets the view after "' + what + '": ' + (100 * back).toFixed(2) + '% differ');
             }
             check(await page.evaluate(() => window.scrollY) === 0, 'the keys do not scroll the page');
+
+            // The threshold slider: labelled, its value beside it, moved by
+            // the keyboard; one step above the threshold the page opens at,
+            // the page's own surface from the carried values is the written
+            // one's size; at the end of the scale it draws another surface.
+            await checkThresholdSlider(page, first);
 
             // Another orbital from the list; the live region and the view's name follow.
             const shownBefore = await page.evaluate(() => document.body.dataset.shown);
@@ -353,6 +437,7 @@ async function runChecks(pagePath, picturePath, hostilePath, hostileTitle) {
                           result.violations.map((v) => v.id + ': ' + v.nodes.length).join('; ') + ')');
                 }
                 if (file === hostilePath) {
+                    await checkSeeThrough(page);
                     const heading = await page.locator('h1').textContent();
                     check(heading === hostileTitle, 'the hostile title is shown as text: ' + JSON.stringify(heading));
                     check(await page.title() === hostileTitle, 'the window title is the same text');
