@@ -121,11 +121,14 @@ std::vector<double> basisOverlap(const GaussianOrbitals& orbitals)
     std::vector<std::size_t> offsets;
     std::size_t offset = 0;
     for (const ReadShell& shell : shells) {
+        if (shell.l < 0 || shell.l > largestGaussianL)
+            return {};
         offsets.push_back(offset);
         offset += shell.functions.size();
     }
     if (offset != n)
         return {};
+    double axisOverlap[3][largestGaussianL + 1][largestGaussianL + 1];
     for (std::size_t s = 0; s < shells.size(); ++s) {
         for (std::size_t t = 0; t <= s; ++t) {
             const ReadShell& a = shells[s];
@@ -148,12 +151,20 @@ std::vector<double> basisOverlap(const GaussianOrbitals& orbitals)
                         pa[axis] = centre - a.centre[axis];
                         pb[axis] = centre - b.centre[axis];
                     }
+                    // A pair too far apart for a double adds exactly nothing.
+                    if (prefactor == 0.0)
+                        continue;
+                    // Each axis's one-dimensional overlaps for every pair of
+                    // powers, once per pair of primitives.
+                    for (int axis = 0; axis < 3; ++axis)
+                        for (int u = 0; u <= a.l; ++u)
+                            for (int v = 0; v <= b.l; ++v)
+                                axisOverlap[axis][u][v] = overlap1d(u, v, pa[axis], pb[axis], p);
                     for (std::size_t x = 0; x < ma.size(); ++x)
                         for (std::size_t y = 0; y < mb.size(); ++y)
-                            monomialOverlap[x * mb.size() + y] +=
-                                prefactor * overlap1d(ma[x].a, mb[y].a, pa[0], pb[0], p) *
-                                overlap1d(ma[x].b, mb[y].b, pa[1], pb[1], p) *
-                                overlap1d(ma[x].c, mb[y].c, pa[2], pb[2], p);
+                            monomialOverlap[x * mb.size() + y] += prefactor * axisOverlap[0][ma[x].a][mb[y].a] *
+                                                                  axisOverlap[1][ma[x].b][mb[y].b] *
+                                                                  axisOverlap[2][ma[x].c][mb[y].c];
                 }
             }
             // S(f, g) = F_a M F_b^T, the middle product first.
