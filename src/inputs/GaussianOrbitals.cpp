@@ -88,10 +88,30 @@ std::vector<ReadShell> readShells(const GaussianOrbitals& orbitals)
     return shells;
 }
 
+// The powers one pair of primitives needs along one axis, each taken once:
+// pa^k, pb^k and (2p)^k for k up to 2 largestGaussianL, and sqrt(pi / p).
+struct AxisPowers {
+    double pa[2 * largestGaussianL + 1];
+    double pb[2 * largestGaussianL + 1];
+    double twoP[2 * largestGaussianL + 1];
+    double root;
+
+    AxisPowers(double a, double b, double p, int la, int lb)
+    {
+        for (int k = 0; k <= la; ++k)
+            pa[k] = std::pow(a, k);
+        for (int k = 0; k <= lb; ++k)
+            pb[k] = std::pow(b, k);
+        for (int k = 0; k <= (la + lb) / 2; ++k)
+            twoP[k] = std::pow(2.0 * p, k);
+        root = std::sqrt(std::numbers::pi / p);
+    }
+};
+
 // int (x - A)^i (x - B)^j exp(-alpha (x - A)^2 - beta (x - B)^2) dx without
 // the factor exp(-mu (A - B)^2), by the binomial expansion about the
 // Gaussian product centre P.
-double overlap1d(int i, int j, double pa, double pb, double p)
+double overlap1d(int i, int j, const AxisPowers& powers)
 {
     double sum = 0.0;
     for (int u = 0; u <= i; ++u) {
@@ -104,8 +124,8 @@ double overlap1d(int i, int j, double pa, double pb, double p)
                 binomials = binomials * (i - k) / (k + 1);
             for (int k = 0; k < v; ++k)
                 binomials = binomials * (j - k) / (k + 1);
-            sum += binomials * std::pow(pa, i - u) * std::pow(pb, j - v) * doubleFactorial(n - 1) /
-                   std::pow(2.0 * p, n / 2) * std::sqrt(std::numbers::pi / p);
+            sum += binomials * powers.pa[i - u] * powers.pb[j - v] * doubleFactorial(n - 1) / powers.twoP[n / 2] *
+                   powers.root;
         }
     }
     return sum;
@@ -156,10 +176,12 @@ std::vector<double> basisOverlap(const GaussianOrbitals& orbitals)
                         continue;
                     // Each axis's one-dimensional overlaps for every pair of
                     // powers, once per pair of primitives.
-                    for (int axis = 0; axis < 3; ++axis)
+                    for (int axis = 0; axis < 3; ++axis) {
+                        const AxisPowers powers(pa[axis], pb[axis], p, a.l, b.l);
                         for (int u = 0; u <= a.l; ++u)
                             for (int v = 0; v <= b.l; ++v)
-                                axisOverlap[axis][u][v] = overlap1d(u, v, pa[axis], pb[axis], p);
+                                axisOverlap[axis][u][v] = overlap1d(u, v, powers);
+                    }
                     for (std::size_t x = 0; x < ma.size(); ++x)
                         for (std::size_t y = 0; y < mb.size(); ++y)
                             monomialOverlap[x * mb.size() + y] += prefactor * axisOverlap[0][ma[x].a][mb[y].a] *

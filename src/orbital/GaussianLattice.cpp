@@ -163,6 +163,10 @@ GaussianLattice::GaussianLattice(const OrbitalModel& model, std::vector<float> x
     dy_.resize(atomCount * ny);
     dz2_.resize(atomCount * paddedZ_);
     dzPowerStart_.resize(atomCount);
+    zIndex_.resize(atomCount);
+    zStep_ = nz > 1 ? (static_cast<double>(zs_.back()) - zs_.front()) / static_cast<double>(nz - 1) : 0.0;
+    if (!(zStep_ > 0.0) || !std::isfinite(zStep_))
+        zStep_ = 0.0;
     nearestZ_.resize(atomCount);
     std::size_t powerRows = 0;
     for (std::size_t a = 0; a < atomCount; ++a) {
@@ -192,6 +196,7 @@ GaussianLattice::GaussianLattice(const OrbitalModel& model, std::vector<float> x
             }
         }
         nearestZ_[a] = nearest;
+        zIndex_[a] = zStep_ > 0.0 ? (static_cast<double>(atom.z) - zs_.front()) / zStep_ : 0.0;
     }
     ex_.resize(primitives_.size() * nx);
     ey_.resize(primitives_.size() * ny);
@@ -294,26 +299,29 @@ void GaussianLattice::row(std::size_t i, std::size_t j, float* values, Rows& row
             const std::size_t nearest = nearestZ_[a];
             if (!(rho2 + dz2[nearest] < shell.reachSquared))
                 continue;
-            std::size_t low = 0;
-            std::size_t high = nearest; // first inside lies in [low, high]
-            while (low < high) {
-                const std::size_t middle = (low + high) / 2;
-                if (rho2 + dz2[middle] < shell.reachSquared)
-                    high = middle;
-                else
-                    low = middle + 1;
+            // From where the window's ends lie on an even lattice, then step
+            // by step to where the test changes (the lattice may be a little
+            // uneven in float).
+            const auto inside = [&](std::size_t k) { return rho2 + dz2[k] < shell.reachSquared; };
+            std::size_t first = nearest;
+            std::size_t last = nearest;
+            if (zStep_ > 0.0) {
+                const double half = std::sqrt(shell.reachSquared - rho2) / zStep_;
+                const double low = std::ceil(zIndex_[a] - half);
+                const double high = std::floor(zIndex_[a] + half);
+                first = low <= 0.0 ? 0 : low >= static_cast<double>(nearest) ? nearest : static_cast<std::size_t>(low);
+                last = high >= static_cast<double>(nz - 1) ? nz - 1
+                       : high <= static_cast<double>(nearest) ? nearest
+                                                              : static_cast<std::size_t>(high);
             }
-            const std::size_t first = low;
-            low = nearest;
-            high = nz - 1; // last inside lies in [low, high]
-            while (low < high) {
-                const std::size_t middle = (low + high + 1) / 2;
-                if (rho2 + dz2[middle] < shell.reachSquared)
-                    low = middle;
-                else
-                    high = middle - 1;
-            }
-            const std::size_t last = low;
+            while (first > 0 && inside(first - 1))
+                --first;
+            while (first < nearest && !inside(first))
+                ++first;
+            while (last + 1 < nz && inside(last + 1))
+                ++last;
+            while (last > nearest && !inside(last))
+                --last;
             // The primitives that count somewhere on the row.
             double rhoL = 1.0;
             for (int c = 0; c < shell.l; ++c)
