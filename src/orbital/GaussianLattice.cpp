@@ -229,9 +229,14 @@ void GaussianLattice::findLivingPrimitives(std::size_t i, Rows& rows) const
 {
     const std::size_t nx = xs_.size();
     rows.plane = i;
-    rows.alive.assign(primitives_.size(), 0);
+    rows.shells.clear();
+    rows.primitives.clear();
+    rows.atomShells.assign(atoms_.size() + 1, 0);
+    rows.shellPrimitives.clear();
+    rows.planeWeights.resize(primitives_.size());
     for (std::size_t a = 0; a < atoms_.size(); ++a) {
         const Atom& atom = atoms_[a];
+        rows.atomShells[a] = static_cast<std::uint32_t>(rows.shells.size());
         const double dx = dx_[a * nx + i];
         const double dx2 = dx * dx;
         for (std::uint32_t s = 0; s < atom.shellCount; ++s) {
@@ -241,6 +246,7 @@ void GaussianLattice::findLivingPrimitives(std::size_t i, Rows& rows) const
             double dxL = 1.0;
             for (int c = 0; c < shell.l; ++c)
                 dxL *= std::fabs(dx);
+            const auto firstLiving = static_cast<std::uint32_t>(rows.primitives.size());
             for (std::uint32_t k = 0; k < shell.primitiveCount; ++k) {
                 const std::size_t p = shell.firstPrimitive + k;
                 const Primitive& primitive = primitives_[p];
@@ -248,10 +254,19 @@ void GaussianLattice::findLivingPrimitives(std::size_t i, Rows& rows) const
                                          ? std::fabs(primitive.coefficient) * ex_[p * nx + i] * shell.angularSum * dxL *
                                                (1.0 + 1e-12)
                                          : primitive.peakBound;
-                rows.alive[p] = bound < primitivePrecision_ ? 0 : 1;
+                if (bound < primitivePrecision_)
+                    continue;
+                rows.primitives.push_back(static_cast<std::uint32_t>(p));
+                rows.planeWeights[p] = primitive.coefficient * ex_[p * nx + i];
             }
+            if (rows.primitives.size() == firstLiving)
+                continue;
+            rows.shells.push_back(atom.firstShell + s);
+            rows.shellPrimitives.push_back(firstLiving);
         }
     }
+    rows.atomShells[atoms_.size()] = static_cast<std::uint32_t>(rows.shells.size());
+    rows.shellPrimitives.push_back(static_cast<std::uint32_t>(rows.primitives.size()));
 }
 
 void GaussianLattice::row(std::size_t i, std::size_t j, float* values, Rows& rows) const
@@ -290,8 +305,8 @@ void GaussianLattice::row(std::size_t i, std::size_t j, float* values, Rows& row
         const double rho = std::sqrt(rho2);
         std::size_t atomFrom = paddedZ_;
         std::size_t atomTo = 0;
-        for (std::uint32_t s = 0; s < atom.shellCount; ++s) {
-            const Shell& shell = shells_[atom.firstShell + s];
+        for (std::uint32_t living = rows.atomShells[a]; living < rows.atomShells[a + 1]; ++living) {
+            const Shell& shell = shells_[rows.shells[living]];
             if (!(rho2 < shell.reachSquared))
                 continue;
             // The z indices where (rho^2 + dz^2) < reach^2: dz^2 falls up to
@@ -327,12 +342,10 @@ void GaussianLattice::row(std::size_t i, std::size_t j, float* values, Rows& row
             for (int c = 0; c < shell.l; ++c)
                 rhoL *= rho;
             int kept = 0;
-            for (std::uint32_t k = 0; k < shell.primitiveCount; ++k) {
-                const std::size_t p = shell.firstPrimitive + k;
-                if (!rows.alive[p])
-                    continue;
+            for (std::uint32_t k = rows.shellPrimitives[living]; k < rows.shellPrimitives[living + 1]; ++k) {
+                const std::size_t p = rows.primitives[k];
                 const Primitive& primitive = primitives_[p];
-                const double w = primitive.coefficient * ex_[p * nx + i] * ey_[p * ny + j];
+                const double w = rows.planeWeights[p] * ey_[p * ny + j];
                 // Beyond the peak the term only falls with r; within it, the peak bounds it.
                 // The factor covers the roundings of w against the exact exp.
                 const double bound = rho2 >= primitive.peakSquared ? std::fabs(w) * shell.angularSum * rhoL * (1.0 + 1e-12)

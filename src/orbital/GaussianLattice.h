@@ -49,9 +49,16 @@ public:
     struct Rows {
         std::vector<double> atomSum;
         std::vector<double> radial;
-        // The plane whose primitives `alive` marks: those that count somewhere on it.
+        // The plane these lists are of: per atom (atomShells[a] to
+        // atomShells[a + 1]) its shells that count somewhere on the plane,
+        // per shell (shellPrimitives) its primitives that do, and each such
+        // primitive's coefficient times its x factor.
         std::size_t plane = static_cast<std::size_t>(-1);
-        std::vector<std::uint8_t> alive;
+        std::vector<std::uint32_t> atomShells;
+        std::vector<std::uint32_t> shells;
+        std::vector<std::uint32_t> shellPrimitives;
+        std::vector<std::uint32_t> primitives;
+        std::vector<double> planeWeights;
     };
 
     // The values of the row x = xs[i], y = ys[j], zs.size() of them.

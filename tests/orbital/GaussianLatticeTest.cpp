@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -37,6 +38,12 @@ struct Case {
     int mo;
     Spin spin;
 };
+
+// Test names and messages show the run and the orbital.
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.run << " orbital " << c.mo;
+}
 
 const Case cases[] = {
     {"water-tz-pure", "Psi_a_5_5-A.cube", 5, Spin::Alpha},   // HOMO, spherical s to f
