@@ -49,11 +49,15 @@ struct ShellRow {
 // at run time; each lane's operations are the same either way.
 __attribute__((target_clones("avx2", "default"))) void addShellRow(const ShellRow& s, double* atomSum, double* radial)
 {
-    for (std::size_t k = s.from; k < s.to; k += width) {
-        Lanes r = splat(0.0);
-        for (int p = 0; p < s.kept; ++p)
-            r += splat(s.weights[p]) * load(s.ez[p] + k);
-        store(radial + k, r);
+    // Primitive by primitive over the window: each lane still adds its terms
+    // in the primitives' order, from 0.
+    for (std::size_t k = s.from; k < s.to; k += width)
+        store(radial + k, splat(0.0));
+    for (int p = 0; p < s.kept; ++p) {
+        const Lanes w = splat(s.weights[p]);
+        const double* ez = s.ez[p];
+        for (std::size_t k = s.from; k < s.to; k += width)
+            store(radial + k, load(radial + k) + w * load(ez + k));
     }
     const Lanes reach = splat(s.reachSquared);
     const Lanes rho2 = splat(s.rho2);
@@ -167,6 +171,7 @@ GaussianLattice::GaussianLattice(const OrbitalModel& model, std::vector<float> x
     zStep_ = nz > 1 ? (static_cast<double>(zs_.back()) - zs_.front()) / static_cast<double>(nz - 1) : 0.0;
     if (!(zStep_ > 0.0) || !std::isfinite(zStep_))
         zStep_ = 0.0;
+    inverseZStep_ = zStep_ > 0.0 ? 1.0 / zStep_ : 0.0;
     nearestZ_.resize(atomCount);
     std::size_t powerRows = 0;
     for (std::size_t a = 0; a < atomCount; ++a) {
@@ -321,9 +326,10 @@ void GaussianLattice::row(std::size_t i, std::size_t j, float* values, Rows& row
             std::size_t first = nearest;
             std::size_t last = nearest;
             if (zStep_ > 0.0) {
-                const double half = std::sqrt(shell.reachSquared - rho2) / zStep_;
-                const double low = std::ceil(zIndex_[a] - half);
-                const double high = std::floor(zIndex_[a] + half);
+                // Truncated: the steps below move either end to where it belongs.
+                const double half = std::sqrt(shell.reachSquared - rho2) * inverseZStep_;
+                const double low = zIndex_[a] - half;
+                const double high = zIndex_[a] + half;
                 first = low <= 0.0 ? 0 : low >= static_cast<double>(nearest) ? nearest : static_cast<std::size_t>(low);
                 last = high >= static_cast<double>(nz - 1) ? nz - 1
                        : high <= static_cast<double>(nearest) ? nearest

@@ -101,6 +101,7 @@ private:
     std::vector<std::size_t> dzPowerStart_; // per atom, its first row in dzPowers_
     std::vector<std::size_t> nearestZ_;     // per atom, the z index of least dz^2
     double zStep_ = 0.0;                    // the z lattice's mean step, 0 where it has none
+    double inverseZStep_ = 0.0;
     std::vector<double> zIndex_;            // per atom, its z in steps from zs[0]
     // Per primitive: exp(-alpha dx^2) at every x, likewise y and z (padded).
     std::vector<double> ex_, ey_, ez_;

@@ -109,11 +109,17 @@ std::size_t writeCubeValue(float value, char* text)
         *c++ = ' ';
     if (std::signbit(value))
         *c++ = '-';
+    // Two digits at a time.
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    const auto six = static_cast<std::uint32_t>(mantissa);
+    const std::uint32_t high = six / 10000;
+    const std::uint32_t low = six % 10000;
     char digits[6];
-    for (int d = 5; d >= 0; --d) {
-        digits[d] = static_cast<char>('0' + mantissa % 10);
-        mantissa /= 10;
-    }
+    std::memcpy(digits, pairs + 2 * high, 2);
+    std::memcpy(digits + 2, pairs + 2 * (low / 100), 2);
+    std::memcpy(digits + 4, pairs + 2 * (low % 100), 2);
     *c++ = digits[0];
     *c++ = '.';
     std::memcpy(c, digits + 1, 5);
