@@ -1,6 +1,6 @@
 // One orbital's cube on another program's points, as a process of its own,
 // for timing against that program process against process
-// (bench/gto/ferrocene-bench.sh).
+// (bench/gto/psi4-vs-orbiscribe.sh).
 //
 //   gaussian_cube_process INPUT MO GRID.cube OUT.cube [exact]
 //

@@ -4,7 +4,7 @@
 #   PYTHONPATH=/usr/lib/x86_64-linux-gnu /usr/bin/python3 psi4-ferrocene.py OUTDIR REPEATS
 # Prints the SCF's and each cubeprop's processor time (time.process_time(),
 # this process, one thread); the whole process's time is taken from outside
-# (bench/gto/ferrocene-bench.sh runs it under /usr/bin/time).
+# (bench/gto/psi4-vs-orbiscribe.sh runs it under process-seconds.py).
 #
 # Eclipsed ferrocene (D5h): Fe to ring centre 1.66, C-C 1.43, C-H 1.08
 # Angstrom, the hydrogens in the rings' planes; moved off the axes and run
