@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <variant>
 
@@ -52,7 +53,9 @@ int main(int argc, char** argv)
     double origin[3] = {};
     long long counts[3] = {};
     double step[3][3] = {};
-    grid >> atoms >> origin[0] >> origin[1] >> origin[2];
+    // The atom count and the origin, perhaps followed by the values per point.
+    std::getline(grid, skip);
+    std::istringstream(skip) >> atoms >> origin[0] >> origin[1] >> origin[2];
     for (int a = 0; a < 3; ++a)
         grid >> counts[a] >> step[a][0] >> step[a][1] >> step[a][2];
     if (!grid) {
