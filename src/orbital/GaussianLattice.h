@@ -19,11 +19,16 @@ class OrbitalModel;
 // - a shell where the exact evaluation leaves it out (the same double squared
 //   distance tested against the same reach, point by point), so that both
 //   add the same shells;
-// - a primitive whose term stays below `primitivePrecision` over the whole
-//   row: its largest |coefficient| A r^l exp(-alpha r^2) (A the sum of the
-//   shell's monomials' |coefficients|) for r at least the row's distance
-//   from the atom. Every primitive left out at a point adds less than that
-//   there, together less than shellPrecision (1e-10 bohr^-3/2).
+// - a primitive whose term stays below shellPrecision / (the number of
+//   primitives) over a whole plane or row: its largest |coefficient| A r^l
+//   exp(-alpha r^2) (A the sum of the shell's monomials' |coefficients|)
+//   for r at least the plane's or row's distance from the atom. Together the
+//   primitives left out at a point add less than shellPrecision (1e-10
+//   bohr^-3/2).
+// A shell or primitive that counts nowhere on a plane is not visited on its
+// rows, and along a row a shell is computed only over the window of z points
+// within its reach, four points at a time (AVX2 where the processor has it,
+// chosen at run time; every lane's operations are the same either way).
 // The atoms are added in the model's order and the running float sum is
 // rounded after each atom, as OrbitalModel::valueAt does; within an atom the
 // terms are added in double in another order and with other roundings. So a
@@ -35,8 +40,11 @@ class OrbitalModel;
 //
 // Only for a model of Gaussian atoms alone (no sampled values, no density,
 // every atom within the cutoff wherever one of its shells reaches: the
-// reaches of updateGaussianReach) on a lattice whose tables stay small;
-// `suits` says whether it applies. Coordinates are the model's (grid units).
+// reaches of updateGaussianReach, at most 64 primitives to a shell) on a
+// lattice whose per-axis tables stay within 64 MB (primitives times the
+// points of the three axes); `suits` says whether it applies. Elsewhere the
+// callers evaluate point by point as before. Coordinates are the model's
+// (grid units).
 class GaussianLattice {
 public:
     static bool suits(const OrbitalModel& model, std::size_t nx, std::size_t ny, std::size_t nz);
