@@ -88,10 +88,30 @@ std::vector<ReadShell> readShells(const GaussianOrbitals& orbitals)
     return shells;
 }
 
+// The powers one pair of primitives needs along one axis, each taken once:
+// pa^k, pb^k and (2p)^k for k up to 2 largestGaussianL, and sqrt(pi / p).
+struct AxisPowers {
+    double pa[2 * largestGaussianL + 1];
+    double pb[2 * largestGaussianL + 1];
+    double twoP[2 * largestGaussianL + 1];
+    double root;
+
+    AxisPowers(double a, double b, double p, int la, int lb)
+    {
+        for (int k = 0; k <= la; ++k)
+            pa[k] = std::pow(a, k);
+        for (int k = 0; k <= lb; ++k)
+            pb[k] = std::pow(b, k);
+        for (int k = 0; k <= (la + lb) / 2; ++k)
+            twoP[k] = std::pow(2.0 * p, k);
+        root = std::sqrt(std::numbers::pi / p);
+    }
+};
+
 // int (x - A)^i (x - B)^j exp(-alpha (x - A)^2 - beta (x - B)^2) dx without
 // the factor exp(-mu (A - B)^2), by the binomial expansion about the
 // Gaussian product centre P.
-double overlap1d(int i, int j, double pa, double pb, double p)
+double overlap1d(int i, int j, const AxisPowers& powers)
 {
     double sum = 0.0;
     for (int u = 0; u <= i; ++u) {
@@ -104,8 +124,8 @@ double overlap1d(int i, int j, double pa, double pb, double p)
                 binomials = binomials * (i - k) / (k + 1);
             for (int k = 0; k < v; ++k)
                 binomials = binomials * (j - k) / (k + 1);
-            sum += binomials * std::pow(pa, i - u) * std::pow(pb, j - v) * doubleFactorial(n - 1) /
-                   std::pow(2.0 * p, n / 2) * std::sqrt(std::numbers::pi / p);
+            sum += binomials * powers.pa[i - u] * powers.pb[j - v] * doubleFactorial(n - 1) / powers.twoP[n / 2] *
+                   powers.root;
         }
     }
     return sum;
@@ -121,11 +141,14 @@ std::vector<double> basisOverlap(const GaussianOrbitals& orbitals)
     std::vector<std::size_t> offsets;
     std::size_t offset = 0;
     for (const ReadShell& shell : shells) {
+        if (shell.l < 0 || shell.l > largestGaussianL)
+            return {};
         offsets.push_back(offset);
         offset += shell.functions.size();
     }
     if (offset != n)
         return {};
+    double axisOverlap[3][largestGaussianL + 1][largestGaussianL + 1];
     for (std::size_t s = 0; s < shells.size(); ++s) {
         for (std::size_t t = 0; t <= s; ++t) {
             const ReadShell& a = shells[s];
@@ -148,12 +171,22 @@ std::vector<double> basisOverlap(const GaussianOrbitals& orbitals)
                         pa[axis] = centre - a.centre[axis];
                         pb[axis] = centre - b.centre[axis];
                     }
+                    // A pair too far apart for a double adds exactly nothing.
+                    if (prefactor == 0.0)
+                        continue;
+                    // Each axis's one-dimensional overlaps for every pair of
+                    // powers, once per pair of primitives.
+                    for (int axis = 0; axis < 3; ++axis) {
+                        const AxisPowers powers(pa[axis], pb[axis], p, a.l, b.l);
+                        for (int u = 0; u <= a.l; ++u)
+                            for (int v = 0; v <= b.l; ++v)
+                                axisOverlap[axis][u][v] = overlap1d(u, v, powers);
+                    }
                     for (std::size_t x = 0; x < ma.size(); ++x)
                         for (std::size_t y = 0; y < mb.size(); ++y)
-                            monomialOverlap[x * mb.size() + y] +=
-                                prefactor * overlap1d(ma[x].a, mb[y].a, pa[0], pb[0], p) *
-                                overlap1d(ma[x].b, mb[y].b, pa[1], pb[1], p) *
-                                overlap1d(ma[x].c, mb[y].c, pa[2], pb[2], p);
+                            monomialOverlap[x * mb.size() + y] += prefactor * axisOverlap[0][ma[x].a][mb[y].a] *
+                                                                  axisOverlap[1][ma[x].b][mb[y].b] *
+                                                                  axisOverlap[2][ma[x].c][mb[y].c];
                 }
             }
             // S(f, g) = F_a M F_b^T, the middle product first.

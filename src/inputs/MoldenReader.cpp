@@ -5,6 +5,7 @@
 #include "orbital/AtomicNumbers.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <numeric>
@@ -305,9 +306,11 @@ std::optional<std::string> MoldenParser::readOrbitals(LineCursor line)
             }
             continue;
         }
-        const std::vector<std::string_view> words = splitWords(content);
-        const auto index = words.size() == 2 ? parseFortranInteger(words[0]) : std::nullopt;
-        const auto value = words.size() == 2 ? parseFortranReal(words[1]) : std::nullopt;
+        // Tens of thousands of these lines: their two words without a vector.
+        std::array<std::string_view, 2> words;
+        const std::size_t found = leadingWords(content, words);
+        const auto index = found == 2 ? parseFortranInteger(words[0]) : std::nullopt;
+        const auto value = found == 2 ? parseFortranReal(words[1]) : std::nullopt;
         if (!index || !value)
             return fault(line, "a basis function's number and its coefficient, or a key such as Ene=");
         if (*index < 1 || static_cast<std::uint64_t>(*index) > basis)

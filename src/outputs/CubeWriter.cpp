@@ -3,6 +3,7 @@
 #include "outputs/CubeValueText.h"
 
 #include "orbital/AtomicNumbers.h"
+#include "orbital/GaussianLattice.h"
 #include "orbital/GaussianShells.h"
 #include "orbital/OrbitalModel.h"
 #include "orbital/SampledGrid.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace orbiscribe {
@@ -63,15 +65,27 @@ std::string cubeValueText(float value)
 void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds& bounds, std::int32_t scale,
                const OrbitalDescription& description, const ProgressCallback& progress, std::int32_t threads)
 {
+    CubeLattice lattice;
+    lattice.low[0] = bounds.xLow;
+    lattice.low[1] = bounds.yLow;
+    lattice.low[2] = bounds.zLow;
+    lattice.counts[0] = static_cast<long long>(bounds.xHigh) - bounds.xLow + 1;
+    lattice.counts[1] = static_cast<long long>(bounds.yHigh) - bounds.yLow + 1;
+    lattice.counts[2] = static_cast<long long>(bounds.zHigh) - bounds.zLow + 1;
+    writeCube(out, molecule, lattice, scale, description, progress, threads);
+}
+
+void writeCube(std::ostream& out, const OrbitalModel& molecule, const CubeLattice& lattice, std::int32_t scale,
+               const OrbitalDescription& description, const ProgressCallback& progress, std::int32_t threads)
+{
     // One grid unit in bohr. Gaussian inputs are placed with CODATA 2018's
     // Bohr radius, which their lengths must return to; the Slater functions
     // are normalised with the program's own 0.52918, and their cubes keep it.
     const bool gaussian = !molecule.gaussianShells.empty() || molecule.sampled;
     const double bohr = gaussian ? gaussianBohrAngstrom : static_cast<double>(bohrRadiusAngstrom);
     const double step = 1.0 / (static_cast<double>(scale) * bohr);
-    const long long counts[3] = {static_cast<long long>(bounds.xHigh) - bounds.xLow + 1,
-                                 static_cast<long long>(bounds.yHigh) - bounds.yLow + 1,
-                                 static_cast<long long>(bounds.zHigh) - bounds.zLow + 1};
+    const long long* const counts = lattice.counts;
+    const double* const low = lattice.low;
 
     out << "Orbiscribe: " << describeInOneLine(description) << '\n';
     out << oneLine((description.density.empty() ? "psi in bohr^-3/2" : "rho in e/bohr^3") + std::string(" on a lattice of ") +
@@ -80,8 +94,8 @@ void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds
         << '\n';
     // A density is one field: a positive atom count and no orbital line.
     const bool density = !description.density.empty();
-    out << countText((density ? 1 : -1) * static_cast<long long>(molecule.atomCount())) << fixedText(bounds.xLow * step)
-        << fixedText(bounds.yLow * step) << fixedText(bounds.zLow * step) << countText(1) << '\n';
+    out << countText((density ? 1 : -1) * static_cast<long long>(molecule.atomCount())) << fixedText(low[0] * step)
+        << fixedText(low[1] * step) << fixedText(low[2] * step) << countText(1) << '\n';
     for (int axis = 0; axis < 3; ++axis) {
         out << countText(counts[axis]);
         for (int k = 0; k < 3; ++k)
@@ -99,48 +113,64 @@ void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds
 
     // The x planes are computed on every thread and written in order as
     // they come: a plane's values tile by tile over the atoms within the
-    // cutoff of the tile only (equal bit for bit to valueAt), then its text,
-    // one z row after another.
+    // cutoff of the tile only (equal bit for bit to valueAt), or a Gaussian
+    // orbital's row by row, then its text, one z row after another.
     const OrbitalField field{molecule, 0.0};
     const auto ny = static_cast<std::size_t>(counts[1]);
     const auto nz = static_cast<std::size_t>(counts[2]);
+    std::vector<float> coordinates[3];
+    for (int axis = 0; axis < 3; ++axis)
+        for (long long k = 0; k < counts[axis]; ++k)
+            coordinates[axis].push_back(static_cast<float>(low[axis] + static_cast<double>(k)));
+    // A Gaussian orbital's values come row by row from per-axis factors
+    // (GaussianLattice.h): within a few float steps of valueAt's, not equal
+    // to them bit for bit, and many times quicker.
+    std::unique_ptr<const GaussianLattice> rows;
+    if (!lattice.exactValues && GaussianLattice::suits(molecule, static_cast<std::size_t>(counts[0]), ny, nz))
+        rows = std::make_unique<const GaussianLattice>(molecule, coordinates[0], coordinates[1], coordinates[2]);
     struct PlaneWorker {
         OrbitalField::Region region;
+        GaussianLattice::Rows rows;
         std::vector<float> values;
     };
     walkSlabsInOrder<std::string>(
-        counts[0], walkThreads(threads), [&] { return PlaneWorker{{}, std::vector<float>(ny * nz)}; },
+        counts[0], walkThreads(threads), [&] { return PlaneWorker{{}, {}, std::vector<float>(ny * nz)}; },
         [&](PlaneWorker& worker, std::int64_t i, std::string& text, const std::atomic<bool>& cancelled) {
             text.clear();
             if (cancelled.load(std::memory_order_relaxed))
                 return;
-            const auto x = static_cast<float>(bounds.xLow + i);
-            constexpr long long tile = 16;
-            for (long long j0 = 0; j0 < counts[1]; j0 += tile) {
-                const long long j1 = std::min(j0 + tile, counts[1]);
-                for (long long k0 = 0; k0 < counts[2]; k0 += tile) {
-                    const long long k1 = std::min(k0 + tile, counts[2]);
-                    GridBox box;
-                    box.low[0] = box.high[0] = x;
-                    box.low[1] = static_cast<double>(bounds.yLow + j0);
-                    box.high[1] = static_cast<double>(bounds.yLow + j1 - 1);
-                    box.low[2] = static_cast<double>(bounds.zLow + k0);
-                    box.high[2] = static_cast<double>(bounds.zLow + k1 - 1);
-                    field.describeRegion(box, worker.region);
-                    for (long long j = j0; j < j1; ++j) {
-                        const auto y = static_cast<float>(bounds.yLow + j);
-                        float* row = worker.values.data() + static_cast<std::size_t>(j) * nz;
-                        long long k = k0;
-                        for (; k + 4 <= k1; k += 4) {
-                            const float xs[4] = {x, x, x, x};
-                            const float ys[4] = {y, y, y, y};
-                            float zs[4];
-                            for (int l = 0; l < 4; ++l)
-                                zs[l] = static_cast<float>(bounds.zLow + k + l);
-                            field.fourValuesIn(worker.region, xs, ys, zs, row + k);
+            const float x = coordinates[0][static_cast<std::size_t>(i)];
+            if (rows) {
+                for (std::size_t j = 0; j < ny; ++j)
+                    rows->row(static_cast<std::size_t>(i), j, worker.values.data() + j * nz, worker.rows);
+            } else {
+                constexpr long long tile = 16;
+                for (long long j0 = 0; j0 < counts[1]; j0 += tile) {
+                    const long long j1 = std::min(j0 + tile, counts[1]);
+                    for (long long k0 = 0; k0 < counts[2]; k0 += tile) {
+                        const long long k1 = std::min(k0 + tile, counts[2]);
+                        GridBox box;
+                        box.low[0] = box.high[0] = x;
+                        box.low[1] = coordinates[1][static_cast<std::size_t>(j0)];
+                        box.high[1] = coordinates[1][static_cast<std::size_t>(j1 - 1)];
+                        box.low[2] = coordinates[2][static_cast<std::size_t>(k0)];
+                        box.high[2] = coordinates[2][static_cast<std::size_t>(k1 - 1)];
+                        field.describeRegion(box, worker.region);
+                        for (long long j = j0; j < j1; ++j) {
+                            const float y = coordinates[1][static_cast<std::size_t>(j)];
+                            float* row = worker.values.data() + static_cast<std::size_t>(j) * nz;
+                            long long k = k0;
+                            for (; k + 4 <= k1; k += 4) {
+                                const float xs[4] = {x, x, x, x};
+                                const float ys[4] = {y, y, y, y};
+                                float zs[4];
+                                for (int l = 0; l < 4; ++l)
+                                    zs[l] = coordinates[2][static_cast<std::size_t>(k + l)];
+                                field.fourValuesIn(worker.region, xs, ys, zs, row + k);
+                            }
+                            for (; k < k1; ++k)
+                                row[k] = field.valueIn(worker.region, x, y, coordinates[2][static_cast<std::size_t>(k)]);
                         }
-                        for (; k < k1; ++k)
-                            row[k] = field.valueIn(worker.region, x, y, static_cast<float>(bounds.zLow + k));
                     }
                 }
             }

@@ -24,7 +24,8 @@ class OrbitalModel;
 // inputs and sampled volumes, the Slater model's 0.52918 for the others.
 //
 // The values of each x plane are computed on `threads` threads (0: one per
-// core), from the atoms within the cutoff of each tile of the plane, and
+// core), from the atoms within the cutoff of each tile of the plane (a
+// Gaussian orbital's from per-axis factors, GaussianLattice.h), and
 // written in order as they come, so that the memory used grows with a plane,
 // not with the lattice. Progress is reported after every x plane, below 100,
 // on the calling thread; the caller reports the end.
@@ -36,6 +37,19 @@ void writeCube(std::ostream& out, const OrbitalModel& molecule, const GridBounds
 // so that nothing is lost to interpolation. The layout is writeCube's.
 void writeSampledCube(std::ostream& out, const OrbitalModel& molecule, std::int32_t scale,
                       const OrbitalDescription& description);
+
+// A lattice of the cube's own: its first point in grid units (any real
+// numbers, a Psi4 cube's origin among them) and its point counts; the step
+// is one grid unit along each axis.
+struct CubeLattice {
+    double low[3] = {0.0, 0.0, 0.0};
+    long long counts[3] = {0, 0, 0};
+    // Every value exactly as OrbitalModel::valueAt gives it, a Gaussian
+    // orbital's too (slower; for comparisons).
+    bool exactValues = false;
+};
+void writeCube(std::ostream& out, const OrbitalModel& molecule, const CubeLattice& lattice, std::int32_t scale,
+               const OrbitalDescription& description, const ProgressCallback& progress, std::int32_t threads = 0);
 
 // One value as "%13.5E" writes it in the C locale: "  1.23457E-02".
 std::string cubeValueText(float value);

@@ -162,6 +162,62 @@ TEST(CubeWriterTest, ValuesAreTheModelsAtEveryPointOnAnyNumberOfThreads)
     }
 }
 
+// A Gaussian orbital (Psi4's water, cc-pVTZ, s to f) on a lattice whose
+// origin lies between the lattice points of its scale, as a Psi4 cube's
+// does: the header gives that origin, the values come row by row from the
+// per-axis factors, the same text on any number of threads, and within 1e-6
+// of the largest |psi| of the values computed one by one (every value exact).
+TEST(CubeWriterTest, GaussianRowsOnALatticeOfItsOwnAgreeWithTheExactValues)
+{
+    constexpr int scale = 5;
+    const InputDocument document =
+        openInputDocument(std::string(ORBISCRIBE_TEST_DATA) + "/gto/psi4/water-tz-pure/water-tz-pure.molden");
+    SilentWarnings warnings;
+    auto loaded = loadOrbitalModel(document, 5, Spin::Alpha, {}, warnings);
+    ASSERT_TRUE(std::holds_alternative<OrbitalModel>(loaded));
+    OrbitalModel model = std::get<OrbitalModel>(std::move(loaded));
+    model.setScale(static_cast<float>(scale));
+    model.setCutoffFromReach();
+    CubeLattice lattice;
+    const double low[3] = {-12.37, -11.61, -13.05};
+    for (int axis = 0; axis < 3; ++axis) {
+        lattice.low[axis] = low[axis];
+        lattice.counts[axis] = 24 + axis;
+    }
+    OrbitalDescription description;
+    description.moNumber = 5;
+    std::string texts[3];
+    for (const int threads : {1, 3}) {
+        std::ostringstream out;
+        writeCube(out, model, lattice, scale, description, [](int) {}, threads);
+        texts[threads == 1 ? 0 : 1] = out.str();
+    }
+    EXPECT_EQ(texts[0], texts[1]) << "the same text on 1 and 3 threads";
+    lattice.exactValues = true;
+    std::ostringstream exact;
+    writeCube(exact, model, lattice, scale, description, [](int) {}, 2);
+    texts[2] = exact.str();
+
+    const ReadCube rows = readCube(texts[0]);
+    const ReadCube reference = readCube(texts[2]);
+    const double step = 1.0 / (scale * 0.529177210903);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(rows.origin[axis], low[axis] * step, 5.1e-7);
+        EXPECT_EQ(rows.counts[axis], 24 + axis);
+    }
+    EXPECT_TRUE(rows.linesWellFormed);
+    ASSERT_EQ(rows.values.size(), static_cast<std::size_t>(24 * 25 * 26));
+    ASSERT_EQ(reference.values.size(), rows.values.size());
+    double largest = 0.0;
+    double worst = 0.0;
+    for (std::size_t n = 0; n < rows.values.size(); ++n) {
+        largest = std::max(largest, std::fabs(reference.values[n]));
+        worst = std::max(worst, std::fabs(rows.values[n] - reference.values[n]));
+    }
+    EXPECT_GT(largest, 0.05) << "the lattice holds the HOMO's lobes";
+    EXPECT_LE(worst, 1e-6 * largest);
+}
+
 // Counts the bytes and forgets them.
 class CountingBuffer : public std::streambuf {
 public:
