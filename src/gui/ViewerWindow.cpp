@@ -795,16 +795,16 @@ void ViewerWindow::saveSheetDialog()
         return;
     }
     const int count = static_cast<int>(chosen.size());
+    // Each orbital is a POV-Ray rendering of some seconds: ask before a long run.
+    if (count > sheetQuestionAbove &&
+        QMessageBox::question(this, QStringLiteral("Save Sheet"),
+                              QStringLiteral("Render %1 orbitals with POV-Ray, one picture each? "
+                                             "This can take several minutes; it can be cancelled.")
+                                  .arg(count),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
     QString file = sheetPathForTests;
     if (file.isEmpty()) {
-        // Each orbital is a POV-Ray rendering of some seconds: ask before a long run.
-        if (count > sheetQuestionAbove &&
-            QMessageBox::question(this, QStringLiteral("Save Sheet"),
-                                  QStringLiteral("Render %1 orbitals with POV-Ray, one picture each? "
-                                                 "This can take several minutes; it can be cancelled.")
-                                      .arg(count),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-            return;
         if (!askPictureChoice(pictureChoice_, QStringLiteral("Save Sheet - each picture")))
             return;
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Sheet"),

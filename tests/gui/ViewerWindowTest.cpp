@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QDir>
+#include <QApplication>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
@@ -460,6 +461,46 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !window->sheetRunning(); }, 60000));
         const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+    }
+
+    // More than a dozen orbitals: the window asks first. No renders nothing
+    // and leaves nothing; Yes starts the sheet, which Cancel stops at once.
+    void longSheetIsAskedFirst()
+    {
+        auto window = openViewer("benzene.mno");
+        QVERIFY(window);
+        QVERIFY(window->listModel->rowCount() > ViewerWindow::sheetQuestionAbove);
+        QTemporaryDir folder;
+        window->sheetPathForTests = folder.filePath(QStringLiteral("sheet.png"));
+        window->orbitalList->selectAll();
+        const auto answer = [&](QMessageBox::StandardButton button, QString& question) {
+            QTimer::singleShot(0, window.get(), [&, button] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                question = box->text();
+                box->button(button)->click();
+            });
+        };
+        const auto leftBehind = [&] {
+            return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        QString question;
+        answer(QMessageBox::No, question);
+        window->saveSheetAction->trigger();
+        QVERIFY2(question.contains(QString::number(window->listModel->rowCount())), qPrintable(question));
+        QVERIFY(!window->sheetRunning());
+        QVERIFY(!window->findChild<QProgressDialog*>(QStringLiteral("sheetProgress")));
+        QVERIFY2(leftBehind().isEmpty(), qPrintable(leftBehind().join(QLatin1Char(' '))));
+
+        question.clear();
+        answer(QMessageBox::Yes, question);
+        window->saveSheetAction->trigger();
+        QVERIFY(!question.isEmpty());
+        QVERIFY(window->sheetRunning());
+        window->stopSheet();
+        QVERIFY(QTest::qWaitFor([&] { return !window->sheetRunning(); }, 60000));
+        QVERIFY2(leftBehind().isEmpty(), qPrintable(leftBehind().join(QLatin1Char(' '))));
     }
 };
 
