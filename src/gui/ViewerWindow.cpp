@@ -86,12 +86,18 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Orbiscribe Viewer"));
     setAcceptDrops(true);
+    // Within the screen, whatever the scale factor: 1280x800 at
+    // QT_SCALE_FACTOR=2 leaves 640x400, where the panes' comfortable
+    // minimums (list 240, view 320 wide) would push the window past the
+    // edge. There they start smaller; the splitter still widens them.
+    QSize size(1180, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableGeometry().size() * 0.9;
+        size = size.boundedTo(room);
+        compact_ = room.width() < 800 || room.height() < 480;
+    }
     buildControls();
     buildActions();
-    // Within the screen, whatever the scale factor (QT_SCALE_FACTOR=2 halves it in pixels).
-    QSize size(1180, 720);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     resize(size);
     restoreSettings();
     updateSummary();
@@ -196,7 +202,11 @@ void ViewerWindow::buildControls()
     // The list keeps its number, label and energy columns and the diagram its
     // gap in a narrow window; the view gives way first.
     splitter->setCollapsible(0, false);
-    left->setMinimumWidth(240);
+    left->setMinimumWidth(compact_ ? 140 : 240);
+    if (compact_) {
+        view->setMinimumSize(120, 90);
+        levelDiagram->setMinimumSize(100, 80);
+    }
     splitter->setSizes({330, 640, 210});
     setCentralWidget(splitter);
 

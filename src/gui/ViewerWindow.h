@@ -141,6 +141,7 @@ private:
     int chosenRow_ = -1;
     double threshold_ = 0.05;
     bool framedOnce_ = false;
+    bool compact_ = false; // a small screen: the panes' minimums are smaller
     static constexpr int draftScale = 4;
     bool draftAsked_ = false;   // once per file
     bool draftFollows_ = false; // the draft is on its way; the chosen scale follows it

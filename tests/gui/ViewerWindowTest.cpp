@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QDir>
+#include <QScreen>
 #include <QApplication>
 #include <QMessageBox>
 #include <QSettings>
@@ -461,6 +462,22 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !window->sheetRunning(); }, 60000));
         const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+    }
+
+    // The window and its dialogs within the screen whatever the scale factor:
+    // the ctest entry gui.ViewerWindowTest.scaled runs this with
+    // QT_SCALE_FACTOR=2 on a 1280x800 screen, where the screen is 640x400.
+    void windowOpensWithinTheScreen()
+    {
+        ViewerWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect screen = window.screen()->availableGeometry();
+        const QRect frame = window.frameGeometry();
+        QVERIFY2(screen.contains(frame),
+                 qPrintable(QStringLiteral("window %1x%2+%3+%4 on a screen of %5x%6")
+                                .arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())
+                                .arg(screen.width()).arg(screen.height())));
     }
 
     // More than a dozen orbitals: the window asks first. No renders nothing
