@@ -176,6 +176,22 @@ void ViewerWindow::buildControls()
     positiveButton->setToolTip(QStringLiteral("The colour of the positive lobe (Alt+P)"));
     negativeButton = new QPushButton(QStringLiteral("&Negative..."), right);
     negativeButton->setToolTip(QStringLiteral("The colour of the negative lobe (Alt+N)"));
+    thresholdModeCombo = new QComboBox(right);
+    thresholdModeCombo->addItems({QStringLiteral("|psi| ="), QStringLiteral("encloses %")});
+    thresholdModeCombo->setToolTip(QStringLiteral("The surface at a value of |psi|, or where it encloses a share "
+                                                  "of |psi|^2 (the threshold is then chosen for each orbital)"));
+    thresholdModeCombo->setAccessibleName(QStringLiteral("Threshold by"));
+    enclosePercentSpin = new QDoubleSpinBox(right);
+    enclosePercentSpin->setRange(1.0, 99.9);
+    enclosePercentSpin->setDecimals(1);
+    enclosePercentSpin->setSingleStep(5.0);
+    enclosePercentSpin->setValue(90.0);
+    enclosePercentSpin->setSuffix(QStringLiteral(" %"));
+    enclosePercentSpin->setToolTip(QStringLiteral("The share of |psi|^2 the surface encloses"));
+    enclosePercentSpin->hide();
+    chosenThresholdLabel = new QLabel(right);
+    chosenThresholdLabel->setAccessibleName(QStringLiteral("Threshold chosen"));
+    chosenThresholdLabel->hide();
     auto* thresholdLabel = new QLabel(QStringLiteral("&Threshold"), right);
     thresholdLabel->setBuddy(thresholdEdit);
     auto* scaleLabel = new QLabel(QStringLiteral("&Lattice scale"), right);
@@ -186,7 +202,12 @@ void ViewerWindow::buildControls()
     thresholdProblem->setWordWrap(true);
     thresholdProblem->setStyleSheet(QStringLiteral("color: #b00000"));
     thresholdProblem->hide();
-    form->addRow(thresholdLabel, thresholdEdit);
+    auto* thresholdRow = new QHBoxLayout;
+    thresholdRow->addWidget(thresholdModeCombo);
+    thresholdRow->addWidget(thresholdEdit, 1);
+    thresholdRow->addWidget(enclosePercentSpin, 1);
+    form->addRow(thresholdLabel, thresholdRow);
+    form->addRow(chosenThresholdLabel);
     form->addRow(thresholdProblem);
     form->addRow(thresholdSlider);
     form->addRow(scaleLabel, scaleSpin);
@@ -227,6 +248,16 @@ void ViewerWindow::buildControls()
         requestSurface();
     });
     connect(thresholdEdit, &QLineEdit::editingFinished, this, [this] { applyThresholdText(); });
+    connect(thresholdModeCombo, &QComboBox::currentIndexChanged, this, [this] {
+        const bool byShare = enclosing();
+        thresholdEdit->setVisible(!byShare);
+        thresholdSlider->setEnabled(!byShare);
+        enclosePercentSpin->setVisible(byShare);
+        chosenThresholdLabel->setVisible(byShare);
+        chosenThresholdLabel->clear();
+        requestSurface();
+    });
+    connect(enclosePercentSpin, &QDoubleSpinBox::valueChanged, this, [this] { requestSurface(); });
     connect(scaleSpin, &QSpinBox::valueChanged, this, [this] { requestSurface(); });
     connect(structureCheck, &QCheckBox::toggled, this, [this] { updateLook(); });
     connect(opacitySlider, &QSlider::valueChanged, this, [this] { updateLook(); });
@@ -491,6 +522,8 @@ void ViewerWindow::requestSurface()
     request.moNumber = entry->number;
     request.spin = entry->spin;
     request.threshold = static_cast<float>(threshold_);
+    if (enclosing())
+        request.enclose = static_cast<float>(enclosePercentSpin->value() / 100.0);
     request.scale = scaleSpin->value();
     // A file's first orbital comes first as a draft at the command line's
     // default scale (4 points per Angstrom, an eighth of the points at 8),
@@ -515,6 +548,8 @@ void ViewerWindow::surfaceArrived(std::shared_ptr<const ViewedOrbital> orbital)
     } else {
         view->showOrbital(orbital, !framedOnce_);
         framedOnce_ = true;
+        if (orbital->enclosed > 0.0)
+            chosenThresholdLabel->setText(QStringLiteral("Chosen: ") + QString::fromStdString(surfaceLevelText(*orbital)));
         statusBar()->showMessage(QString::fromStdString(orbital->warning));
     }
     if (draftFollows_) {
@@ -531,11 +566,20 @@ QString ViewerWindow::viewSummary() const
     if (!entry)
         return QStringLiteral("No orbital shown");
     QString text = QString::fromStdString(entryTitle(*entry));
-    text += QStringLiteral(", threshold ") + thresholdText(threshold_);
+    const std::shared_ptr<const ViewedOrbital>& shown = view->orbital();
+    if (enclosing())
+        text += QStringLiteral(", surface enclosing %1% of |psi|^2").arg(enclosePercentSpin->value(), 0, 'f', 1) +
+                (shown && shown->enclosed > 0.0
+                     ? QStringLiteral(" (") + QString::fromStdString(surfaceLevelText(*shown)) + QStringLiteral(")")
+                     : QString());
+    else
+        text += QStringLiteral(", threshold ") + thresholdText(threshold_);
     if (shown_ != requested_)
         text += QStringLiteral(" (drawing)");
     return text;
 }
+
+bool ViewerWindow::enclosing() const { return thresholdModeCombo->currentIndex() == 1; }
 
 void ViewerWindow::updateSummary()
 {

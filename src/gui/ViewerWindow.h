@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -82,6 +84,11 @@ public:
     LevelDiagram* levelDiagram = nullptr;
     QSlider* thresholdSlider = nullptr;
     QLineEdit* thresholdEdit = nullptr;
+    // "|psi| = value" or "encloses F %" (the command line's --enclose), the
+    // percentage, and the threshold the latter chose.
+    QComboBox* thresholdModeCombo = nullptr;
+    QDoubleSpinBox* enclosePercentSpin = nullptr;
+    QLabel* chosenThresholdLabel = nullptr;
     QSpinBox* scaleSpin = nullptr;
     QCheckBox* structureCheck = nullptr;
     QSlider* opacitySlider = nullptr;
@@ -134,6 +141,7 @@ private:
     // "water-tz-pure-HOMO" for the orbital shown, as a dialog's proposed name.
     QString proposedName() const;
     void applyThresholdText();
+    bool enclosing() const;
 
     std::shared_ptr<const InputDocument> document_;
     std::unique_ptr<SurfaceService> service_;

@@ -480,6 +480,39 @@ private slots:
                                 .arg(screen.width()).arg(screen.height())));
     }
 
+    // The threshold chosen to enclose a share of |psi|^2, as --enclose
+    // chooses it: shown beside the field, in the summary, and undone by
+    // going back to a value of |psi|.
+    void thresholdCanEncloseAShare()
+    {
+        auto window = openViewer("formaldehyde.mno");
+        QVERIFY(window);
+        window->thresholdModeCombo->setCurrentIndex(1);
+        window->enclosePercentSpin->setValue(80.0);
+        QVERIFY(waitForSurface(*window));
+        QVERIFY(window->enclosePercentSpin->isVisible() && !window->thresholdEdit->isVisible());
+        QVERIFY(!window->thresholdSlider->isEnabled());
+        const auto shown = window->view->orbital();
+        QVERIFY(shown);
+        QCOMPARE(shown->request.enclose, 0.8f);
+        QVERIFY2(std::fabs(shown->enclosed - 0.8) < 0.02, qPrintable(QString::number(shown->enclosed)));
+        QVERIFY(shown->request.threshold > 0.0f && shown->request.threshold != 0.05f);
+        const QString level = QString::fromStdString(surfaceLevelText(*shown));
+        QVERIFY2(level.contains(QStringLiteral("(encloses 8")), qPrintable(level));
+        QVERIFY(window->chosenThresholdLabel->text().contains(level));
+        QVERIFY2(window->viewSummary().contains(QStringLiteral("enclosing 80.0% of |psi|^2 (") + level),
+                 qPrintable(window->viewSummary()));
+        // A larger share, a lower threshold.
+        window->enclosePercentSpin->setValue(95.0);
+        QVERIFY(waitForSurface(*window));
+        QVERIFY(window->view->orbital()->request.threshold < shown->request.threshold);
+        window->thresholdModeCombo->setCurrentIndex(0);
+        QVERIFY(waitForSurface(*window));
+        QCOMPARE(window->view->orbital()->request.threshold, 0.05f);
+        QCOMPARE(window->view->orbital()->enclosed, 0.0);
+        QVERIFY(window->viewSummary().contains(QStringLiteral("threshold 0.05")));
+    }
+
     // More than a dozen orbitals: the window asks first. No renders nothing
     // and leaves nothing; Yes starts the sheet, which Cancel stops at once.
     void longSheetIsAskedFirst()
