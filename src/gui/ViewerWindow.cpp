@@ -202,11 +202,12 @@ void ViewerWindow::buildControls()
     thresholdProblem->setWordWrap(true);
     thresholdProblem->setStyleSheet(QStringLiteral("color: #b00000"));
     thresholdProblem->hide();
+    // The choice on the label's row, the value on its own: the panel is narrow.
     auto* thresholdRow = new QHBoxLayout;
-    thresholdRow->addWidget(thresholdModeCombo);
     thresholdRow->addWidget(thresholdEdit, 1);
     thresholdRow->addWidget(enclosePercentSpin, 1);
-    form->addRow(thresholdLabel, thresholdRow);
+    form->addRow(thresholdLabel, thresholdModeCombo);
+    form->addRow(thresholdRow);
     form->addRow(chosenThresholdLabel);
     form->addRow(thresholdProblem);
     form->addRow(thresholdSlider);
