@@ -91,6 +91,16 @@ std::vector<ReadShell> readShells(const GaussianOrbitals& orbitals)
 // int (x - A)^i (x - B)^j exp(-alpha (x - A)^2 - beta (x - B)^2) dx without
 // the factor exp(-mu (A - B)^2), by the binomial expansion about the
 // Gaussian product centre P.
+// The powers are small whole numbers (up to the shells' l): multiplied out
+// rather than through std::pow, which was most of a large file's reading time.
+double wholePower(double base, int exponent)
+{
+    double result = 1.0;
+    for (int k = 0; k < exponent; ++k)
+        result *= base;
+    return result;
+}
+
 double overlap1d(int i, int j, double pa, double pb, double p)
 {
     double sum = 0.0;
@@ -104,11 +114,11 @@ double overlap1d(int i, int j, double pa, double pb, double p)
                 binomials = binomials * (i - k) / (k + 1);
             for (int k = 0; k < v; ++k)
                 binomials = binomials * (j - k) / (k + 1);
-            sum += binomials * std::pow(pa, i - u) * std::pow(pb, j - v) * doubleFactorial(n - 1) /
-                   std::pow(2.0 * p, n / 2) * std::sqrt(std::numbers::pi / p);
+            sum += binomials * wholePower(pa, i - u) * wholePower(pb, j - v) * doubleFactorial(n - 1) /
+                   wholePower(2.0 * p, n / 2);
         }
     }
-    return sum;
+    return sum * std::sqrt(std::numbers::pi / p);
 }
 
 } // namespace
