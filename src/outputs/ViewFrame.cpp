@@ -430,8 +430,27 @@ ViewFrame bestView(const std::vector<FramedContent>& contents, const PictureSett
     // not, so that a picture and the viewer (always with its structure)
     // agree.
     placeCamera(weighted, contents, picture, true, atomRadius);
+    int weightedVisible = contents.empty() ? 0 : visibleAtoms(contents, weighted);
+    // A shared camera's weights are several orbitals' summed: a ring's
+    // degenerate pairs add up to a round ring, whose in-plane axes are
+    // chance, and so is the turn of the view about the ring's normal (a
+    // single orbital's weights fix it). The same 30 degrees off the normal,
+    // turned about it in steps of 30 degrees, and the turn that shows the
+    // most atoms: benzene's HOMO-1 to LUMO+1 were otherwise seen edge-on.
+    if (contents.size() > 1 && spreadsOverAPlane(atoms, weights, axes[1], gridScale)) {
+        for (const double turn : {30.0, 60.0, 90.0, 120.0, 150.0}) {
+            ViewFrame turned;
+            turned.right = rotated(axes[0], axes[2], turn * degree);
+            turned.up = rotated(rotated(axes[1], axes[2], turn * degree), turned.right, 30.0 * degree);
+            placeCamera(turned, contents, picture, true, atomRadius);
+            if (const int visible = visibleAtoms(contents, turned); visible > weightedVisible) {
+                weighted = turned;
+                weightedVisible = visible;
+            }
+        }
+    }
     if (contents.empty() || (spreadsOverAPlane(atoms, weights, axes[1], gridScale) &&
-                             2 * visibleAtoms(contents, weighted) >= static_cast<int>(atoms.size() * contents.size()))) {
+                             2 * weightedVisible >= static_cast<int>(atoms.size() * contents.size()))) {
         if (!structure)
             placeCamera(weighted, contents, picture, false, atomRadius);
         return weighted;
