@@ -651,6 +651,8 @@ void ViewerWindow::restoreSettings()
     const auto threshold = readThresholdEntry(settings.value(QStringLiteral("threshold")).toString().toStdString());
     if (const auto* value = std::get_if<double>(&threshold))
         setThreshold(*value);
+    enclosePercentSpin->setValue(settings.value(QStringLiteral("enclosePercent"), enclosePercentSpin->value()).toDouble());
+    thresholdModeCombo->setCurrentIndex(settings.value(QStringLiteral("thresholdByShare"), false).toBool() ? 1 : 0);
     lastFolder_ = settings.value(QStringLiteral("lastFolder")).toString();
     exportFilter_ = settings.value(QStringLiteral("exportFilter")).toString();
     if (settings.contains(QStringLiteral("geometry")))
@@ -671,6 +673,8 @@ void ViewerWindow::saveSettings() const
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, threshold_).ptr;
     settings.setValue(QStringLiteral("threshold"), QString::fromLatin1(text, static_cast<int>(end - text)));
+    settings.setValue(QStringLiteral("thresholdByShare"), enclosing());
+    settings.setValue(QStringLiteral("enclosePercent"), enclosePercentSpin->value());
     settings.setValue(QStringLiteral("lastFolder"), lastFolder_);
     settings.setValue(QStringLiteral("exportFilter"), exportFilter_);
     settings.setValue(QStringLiteral("geometry"), saveGeometry());

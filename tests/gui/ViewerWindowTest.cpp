@@ -430,6 +430,8 @@ private slots:
             window.structureCheck->setChecked(false);
             window.scaleSpin->setValue(11);
             window.setThreshold(0.037);
+            window.thresholdModeCombo->setCurrentIndex(1);
+            window.enclosePercentSpin->setValue(85.0);
             window.close();
         }
         ViewerWindow again;
@@ -437,6 +439,8 @@ private slots:
         QVERIFY(!again.structureCheck->isChecked());
         QCOMPARE(again.scaleSpin->value(), 11);
         QCOMPARE(again.thresholdEdit->text(), QStringLiteral("0.037"));
+        QCOMPARE(again.thresholdModeCombo->currentIndex(), 1);
+        QCOMPARE(again.enclosePercentSpin->value(), 85.0);
         // Back to the defaults for the tests that follow.
         QSettings().remove(QStringLiteral("viewer"));
     }
