@@ -187,6 +187,9 @@ void ViewerWindow::buildControls()
     enclosePercentSpin->setSingleStep(5.0);
     enclosePercentSpin->setValue(90.0);
     enclosePercentSpin->setSuffix(QStringLiteral(" %"));
+    // A share is found by sampling the whole lattice (about a second for 63
+    // atoms at scale 8): typing "85" asks once, not for 8 and then 85.
+    enclosePercentSpin->setKeyboardTracking(false);
     enclosePercentSpin->setToolTip(QStringLiteral("The share of |psi|^2 the surface encloses"));
     enclosePercentSpin->hide();
     chosenThresholdLabel = new QLabel(right);
