@@ -1,7 +1,7 @@
 // A file cut inside a number (a run still going, a full disk, a partial
 // copy) stops on a word such as '-' or '1.25E': every reader says the file
-// ends early, with the file's name and the last line, rather than that the
-// word is not a number.
+// ends early, with the file's name and the last line (a MOPAC .aux: the
+// array the file ends in), rather than that the word is not a number.
 
 #include "inputs/InputDocument.h"
 
@@ -27,6 +27,8 @@ struct Cut {
     const char* fixture;
     double from; // where in the file to look for a negative number, as a fraction of its length
     bool inExponent; // cut after its exponent letter ("-2.2E"), else after its sign ("-")
+    // Whether the message names the last line; a .aux names the array the file ends in.
+    bool namesLastLine = true;
 };
 
 TEST(FileCutInsideANumberTest, TheReaderSaysTheFileEndsEarly)
@@ -40,6 +42,7 @@ TEST(FileCutInsideANumberTest, TheReaderSaysTheFileEndsEarly)
         {"gto/psi4/oh-tz-uhf/oh-tz-uhf.fchk", 0.7, true},
         {"mopac22/benzyl-uhf.out", 0.7, false},
         {"mopac22/disilane-pm6.out", 0.6, false},
+        {"mopac22/benzyl-rhf.aux", 0.7, false, false},
     };
     const std::regex negative(R"(-\d*\.\d+([EeDd][-+]?\d+)?)");
     for (const Cut& cut : cuts) {
@@ -60,7 +63,8 @@ TEST(FileCutInsideANumberTest, TheReaderSaysTheFileEndsEarly)
         const InputDocument document = openInputDocument(path);
         std::remove(path.c_str());
         const std::string& message = !document.readError.empty() ? document.readError : document.parseError;
-        EXPECT_NE(message.find(path + " ends early, inside line " + lastLine + ":"), std::string::npos)
+        EXPECT_NE(message.find(path + " ends early, inside " + (cut.namesLastLine ? "line " + lastLine + ":" : "")),
+                  std::string::npos)
             << ending << ": " << message;
         EXPECT_NE(message.find("cut or incomplete"), std::string::npos) << ending << ": " << message;
         EXPECT_EQ(message.find("not a number"), std::string::npos) << ending << ": " << message;
