@@ -574,7 +574,7 @@ QString ViewerWindow::viewSummary() const
     if (enclosing())
         text += QStringLiteral(", surface enclosing %1% of |psi|^2").arg(enclosePercentSpin->value(), 0, 'f', 1) +
                 (shown && shown->enclosed > 0.0
-                     ? QStringLiteral(" (") + QString::fromStdString(surfaceLevelText(*shown)) + QStringLiteral(")")
+                     ? QStringLiteral(" at |psi| = ") + thresholdText(shown->request.threshold)
                      : QString());
     else
         text += QStringLiteral(", threshold ") + thresholdText(threshold_);

@@ -504,7 +504,7 @@ private slots:
         const QString level = QString::fromStdString(surfaceLevelText(*shown));
         QVERIFY2(level.contains(QStringLiteral("(encloses 8")), qPrintable(level));
         QVERIFY(window->chosenThresholdLabel->text().contains(level));
-        QVERIFY2(window->viewSummary().contains(QStringLiteral("enclosing 80.0% of |psi|^2 (") + level),
+        QVERIFY2(window->viewSummary().contains(QStringLiteral("enclosing 80.0% of |psi|^2 at |psi| = 0.0")),
                  qPrintable(window->viewSummary()));
         // A larger share, a lower threshold.
         window->enclosePercentSpin->setValue(95.0);
