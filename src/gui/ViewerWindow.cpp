@@ -252,8 +252,10 @@ void ViewerWindow::buildControls()
         requestSurface();
     });
     connect(thresholdEdit, &QLineEdit::editingFinished, this, [this] { applyThresholdText(); });
-    connect(thresholdModeCombo, &QComboBox::currentIndexChanged, this, [this] {
+    connect(thresholdModeCombo, &QComboBox::currentIndexChanged, this, [this, thresholdLabel] {
         const bool byShare = enclosing();
+        // Alt+T reaches the field shown.
+        thresholdLabel->setBuddy(byShare ? static_cast<QWidget*>(enclosePercentSpin) : thresholdEdit);
         thresholdEdit->setVisible(!byShare);
         thresholdSlider->setEnabled(!byShare);
         enclosePercentSpin->setVisible(byShare);
