@@ -86,12 +86,18 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Orbiscribe Viewer"));
     setAcceptDrops(true);
+    // Within the screen, whatever the scale factor: 1280x800 at
+    // QT_SCALE_FACTOR=2 leaves 640x400, where the panes' comfortable
+    // minimums (list 240, view 320 wide) would push the window past the
+    // edge. There they start smaller; the splitter still widens them.
+    QSize size(1180, 720);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableGeometry().size() * 0.9;
+        size = size.boundedTo(room);
+        compact_ = room.width() < 800 || room.height() < 480;
+    }
     buildControls();
     buildActions();
-    // Within the screen, whatever the scale factor (QT_SCALE_FACTOR=2 halves it in pixels).
-    QSize size(1180, 720);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     resize(size);
     restoreSettings();
     updateSummary();
@@ -170,6 +176,25 @@ void ViewerWindow::buildControls()
     positiveButton->setToolTip(QStringLiteral("The colour of the positive lobe (Alt+P)"));
     negativeButton = new QPushButton(QStringLiteral("&Negative..."), right);
     negativeButton->setToolTip(QStringLiteral("The colour of the negative lobe (Alt+N)"));
+    thresholdModeCombo = new QComboBox(right);
+    thresholdModeCombo->addItems({QStringLiteral("|psi| ="), QStringLiteral("encloses %")});
+    thresholdModeCombo->setToolTip(QStringLiteral("The surface at a value of |psi|, or where it encloses a share "
+                                                  "of |psi|^2 (the threshold is then chosen for each orbital)"));
+    thresholdModeCombo->setAccessibleName(QStringLiteral("Threshold by"));
+    enclosePercentSpin = new QDoubleSpinBox(right);
+    enclosePercentSpin->setRange(1.0, 99.9);
+    enclosePercentSpin->setDecimals(1);
+    enclosePercentSpin->setSingleStep(5.0);
+    enclosePercentSpin->setValue(90.0);
+    enclosePercentSpin->setSuffix(QStringLiteral(" %"));
+    // A share is found by sampling the whole lattice (about a second for 63
+    // atoms at scale 8): typing "85" asks once, not for 8 and then 85.
+    enclosePercentSpin->setKeyboardTracking(false);
+    enclosePercentSpin->setToolTip(QStringLiteral("The share of |psi|^2 the surface encloses"));
+    enclosePercentSpin->hide();
+    chosenThresholdLabel = new QLabel(right);
+    chosenThresholdLabel->setAccessibleName(QStringLiteral("Threshold chosen"));
+    chosenThresholdLabel->hide();
     auto* thresholdLabel = new QLabel(QStringLiteral("&Threshold"), right);
     thresholdLabel->setBuddy(thresholdEdit);
     auto* scaleLabel = new QLabel(QStringLiteral("&Lattice scale"), right);
@@ -180,7 +205,13 @@ void ViewerWindow::buildControls()
     thresholdProblem->setWordWrap(true);
     thresholdProblem->setStyleSheet(QStringLiteral("color: #b00000"));
     thresholdProblem->hide();
-    form->addRow(thresholdLabel, thresholdEdit);
+    // The choice on the label's row, the value on its own: the panel is narrow.
+    auto* thresholdRow = new QHBoxLayout;
+    thresholdRow->addWidget(thresholdEdit, 1);
+    thresholdRow->addWidget(enclosePercentSpin, 1);
+    form->addRow(thresholdLabel, thresholdModeCombo);
+    form->addRow(thresholdRow);
+    form->addRow(chosenThresholdLabel);
     form->addRow(thresholdProblem);
     form->addRow(thresholdSlider);
     form->addRow(scaleLabel, scaleSpin);
@@ -196,7 +227,11 @@ void ViewerWindow::buildControls()
     // The list keeps its number, label and energy columns and the diagram its
     // gap in a narrow window; the view gives way first.
     splitter->setCollapsible(0, false);
-    left->setMinimumWidth(240);
+    left->setMinimumWidth(compact_ ? 140 : 240);
+    if (compact_) {
+        view->setMinimumSize(120, 90);
+        levelDiagram->setMinimumSize(100, 80);
+    }
     splitter->setSizes({330, 640, 210});
     setCentralWidget(splitter);
 
@@ -217,6 +252,18 @@ void ViewerWindow::buildControls()
         requestSurface();
     });
     connect(thresholdEdit, &QLineEdit::editingFinished, this, [this] { applyThresholdText(); });
+    connect(thresholdModeCombo, &QComboBox::currentIndexChanged, this, [this, thresholdLabel] {
+        const bool byShare = enclosing();
+        // Alt+T reaches the field shown.
+        thresholdLabel->setBuddy(byShare ? static_cast<QWidget*>(enclosePercentSpin) : thresholdEdit);
+        thresholdEdit->setVisible(!byShare);
+        thresholdSlider->setEnabled(!byShare);
+        enclosePercentSpin->setVisible(byShare);
+        chosenThresholdLabel->setVisible(byShare);
+        chosenThresholdLabel->clear();
+        requestSurface();
+    });
+    connect(enclosePercentSpin, &QDoubleSpinBox::valueChanged, this, [this] { requestSurface(); });
     connect(scaleSpin, &QSpinBox::valueChanged, this, [this] { requestSurface(); });
     connect(structureCheck, &QCheckBox::toggled, this, [this] { updateLook(); });
     connect(opacitySlider, &QSlider::valueChanged, this, [this] { updateLook(); });
@@ -486,6 +533,8 @@ void ViewerWindow::requestSurface()
     request.moNumber = entry->number;
     request.spin = entry->spin;
     request.threshold = static_cast<float>(threshold_);
+    if (enclosing())
+        request.enclose = static_cast<float>(enclosePercentSpin->value() / 100.0);
     request.scale = scaleSpin->value();
     // A file's first orbital comes first as a draft at the command line's
     // default scale (4 points per Angstrom, an eighth of the points at 8),
@@ -510,6 +559,8 @@ void ViewerWindow::surfaceArrived(std::shared_ptr<const ViewedOrbital> orbital)
     } else {
         view->showOrbital(orbital, !framedOnce_);
         framedOnce_ = true;
+        if (orbital->enclosed > 0.0)
+            chosenThresholdLabel->setText(QStringLiteral("Chosen: ") + QString::fromStdString(surfaceLevelText(*orbital)));
         statusBar()->showMessage(QString::fromStdString(orbital->warning));
     }
     if (draftFollows_) {
@@ -526,11 +577,20 @@ QString ViewerWindow::viewSummary() const
     if (!entry)
         return QStringLiteral("No orbital shown");
     QString text = QString::fromStdString(entryTitle(*entry));
-    text += QStringLiteral(", threshold ") + thresholdText(threshold_);
+    const std::shared_ptr<const ViewedOrbital>& shown = view->orbital();
+    if (enclosing())
+        text += QStringLiteral(", surface enclosing %1% of |psi|^2").arg(enclosePercentSpin->value(), 0, 'f', 1) +
+                (shown && shown->enclosed > 0.0
+                     ? QStringLiteral(" at |psi| = ") + thresholdText(shown->request.threshold)
+                     : QString());
+    else
+        text += QStringLiteral(", threshold ") + thresholdText(threshold_);
     if (shown_ != requested_)
         text += QStringLiteral(" (drawing)");
     return text;
 }
+
+bool ViewerWindow::enclosing() const { return thresholdModeCombo->currentIndex() == 1; }
 
 void ViewerWindow::updateSummary()
 {
@@ -601,6 +661,8 @@ void ViewerWindow::restoreSettings()
     const auto threshold = readThresholdEntry(settings.value(QStringLiteral("threshold")).toString().toStdString());
     if (const auto* value = std::get_if<double>(&threshold))
         setThreshold(*value);
+    enclosePercentSpin->setValue(settings.value(QStringLiteral("enclosePercent"), enclosePercentSpin->value()).toDouble());
+    thresholdModeCombo->setCurrentIndex(settings.value(QStringLiteral("thresholdByShare"), false).toBool() ? 1 : 0);
     lastFolder_ = settings.value(QStringLiteral("lastFolder")).toString();
     exportFilter_ = settings.value(QStringLiteral("exportFilter")).toString();
     if (settings.contains(QStringLiteral("geometry")))
@@ -621,6 +683,8 @@ void ViewerWindow::saveSettings() const
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, threshold_).ptr;
     settings.setValue(QStringLiteral("threshold"), QString::fromLatin1(text, static_cast<int>(end - text)));
+    settings.setValue(QStringLiteral("thresholdByShare"), enclosing());
+    settings.setValue(QStringLiteral("enclosePercent"), enclosePercentSpin->value());
     settings.setValue(QStringLiteral("lastFolder"), lastFolder_);
     settings.setValue(QStringLiteral("exportFilter"), exportFilter_);
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
@@ -800,16 +864,16 @@ void ViewerWindow::saveSheetDialog()
         return;
     }
     const int count = static_cast<int>(chosen.size());
+    // Each orbital is a POV-Ray rendering of some seconds: ask before a long run.
+    if (count > sheetQuestionAbove &&
+        QMessageBox::question(this, QStringLiteral("Save Sheet"),
+                              QStringLiteral("Render %1 orbitals with POV-Ray, one picture each? "
+                                             "This can take several minutes; it can be cancelled.")
+                                  .arg(count),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
     QString file = sheetPathForTests;
     if (file.isEmpty()) {
-        // Each orbital is a POV-Ray rendering of some seconds: ask before a long run.
-        if (count > sheetQuestionAbove &&
-            QMessageBox::question(this, QStringLiteral("Save Sheet"),
-                                  QStringLiteral("Render %1 orbitals with POV-Ray, one picture each? "
-                                                 "This can take several minutes; it can be cancelled.")
-                                      .arg(count),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-            return;
         if (!askPictureChoice(pictureChoice_, QStringLiteral("Save Sheet - each picture")))
             return;
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Sheet"),

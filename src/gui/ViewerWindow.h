@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -82,6 +84,11 @@ public:
     LevelDiagram* levelDiagram = nullptr;
     QSlider* thresholdSlider = nullptr;
     QLineEdit* thresholdEdit = nullptr;
+    // "|psi| = value" or "encloses F %" (the command line's --enclose), the
+    // percentage, and the threshold the latter chose.
+    QComboBox* thresholdModeCombo = nullptr;
+    QDoubleSpinBox* enclosePercentSpin = nullptr;
+    QLabel* chosenThresholdLabel = nullptr;
     QSpinBox* scaleSpin = nullptr;
     QCheckBox* structureCheck = nullptr;
     QSlider* opacitySlider = nullptr;
@@ -134,6 +141,7 @@ private:
     // "water-tz-pure-HOMO" for the orbital shown, as a dialog's proposed name.
     QString proposedName() const;
     void applyThresholdText();
+    bool enclosing() const;
 
     std::shared_ptr<const InputDocument> document_;
     std::unique_ptr<SurfaceService> service_;
@@ -141,6 +149,7 @@ private:
     int chosenRow_ = -1;
     double threshold_ = 0.05;
     bool framedOnce_ = false;
+    bool compact_ = false; // a small screen: the panes' minimums are smaller
     static constexpr int draftScale = 4;
     bool draftAsked_ = false;   // once per file
     bool draftFollows_ = false; // the draft is on its way; the chosen scale follows it

@@ -1,5 +1,6 @@
 #include "inputs/LineReader.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orbiscribe {
@@ -23,7 +24,15 @@ constexpr double largestCoefficient = 1.0001;
 
 bool LineReader::failAt(std::size_t line, const std::string& what)
 {
-    error_ = fileName_ + ", line " + std::to_string(line + 1) + ": " + what;
+    // A fault on a last line that stops without its line end (a number cut
+    // to '-', a row cut short) is the file's end, and the user should hear that first.
+    const bool unfinished = !text_.empty() && text_.back() != '\n' &&
+                            static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) == line;
+    if (unfinished)
+        error_ = fileName_ + " ends early, inside line " + std::to_string(line + 1) + ": " + what +
+                 (what.find("cut or incomplete") == std::string::npos ? cutFileAdvice : "");
+    else
+        error_ = fileName_ + ", line " + std::to_string(line + 1) + ": " + what;
     return false;
 }
 

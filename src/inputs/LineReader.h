@@ -21,6 +21,12 @@ protected:
     // Each records the message and returns false; `line` counts from 0.
     bool failAt(std::size_t line, const std::string& what);
     bool fail(const std::string& what);
+    // The whole message, the file's name in it already.
+    bool failWhole(const std::string& message)
+    {
+        error_ = message;
+        return false;
+    }
 
     // False, with the fault recorded at `line`, for a coefficient `value`
     // (written `word`) that no normalised orbital of MOPAC's can hold.

@@ -115,6 +115,7 @@ private:
     std::array<std::optional<AuxKey>, keyNames.size()> keys_;
     // The window (SET_OF_..._MOS) of each set as it stood at the set's last vectors.
     std::array<std::optional<AuxKey>, setKeys.size()> windows_;
+    bool complete_ = false; // the file reaches END OF MOPAC FILE
     MopacOrbitals result_;
 };
 
@@ -182,6 +183,12 @@ bool AuxReader::readWords(const AuxKey& key, Take&& take)
             lineBeyond = line;
         return true;
     });
+    // Short of its count in a file that never reaches its closing line:
+    // the array runs into the file's end, which is what the user must hear.
+    if (seen < count && !complete_)
+        return failWhole(fileName_ + " ends early, inside " + label + " (line " + std::to_string(key.line() + 1) +
+                         "): it holds " + std::to_string(seen) + " of its " + std::to_string(count) + " values." +
+                         cutFileAdvice);
     if (seen < count)
         return failAt(key.line(), label + " holds " + std::to_string(seen) + " of its " + std::to_string(count) +
                                       " values.");
@@ -431,6 +438,7 @@ std::variant<MopacOrbitals, std::string> AuxReader::read()
             record(*key);
         complete = complete || trimmed(line.line()) == "END OF MOPAC FILE";
     }
+    complete_ = complete;
     const std::string cut = "the file ends before END OF MOPAC FILE; is it complete?";
 
     result_.layout = MopacOrbitals::Layout::Aux;

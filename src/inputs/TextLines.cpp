@@ -81,6 +81,9 @@ std::string unexpectedWord(const std::string& fileName, const LineCursor& at, st
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
             c = '?';
+    if (at.unfinished())
+        return fileName + " ends early, inside line " + std::to_string(at.number() + 1) + ": expected " + expected +
+               ", found '" + shown + "'." + cutFileAdvice;
     return fileName + " line " + std::to_string(at.number() + 1) + ": expected " + expected + ", found '" + shown +
            "'.";
 }

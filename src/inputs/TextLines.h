@@ -22,6 +22,9 @@ public:
     std::string_view line() const { return line_; }
     // Its number, from 0; at the end, the number of lines.
     std::size_t number() const { return number_; }
+    // Whether this is the text's last line and it stops without a line end:
+    // the file was cut (a run still going, a full disk, a partial copy).
+    bool unfinished() const { return !atEnd() && next_ > text_.size(); }
     // Whether the cursor stands on a line numbered below `end`.
     bool before(std::size_t end) const { return !atEnd() && number_ < end; }
 
@@ -64,10 +67,15 @@ std::size_t leadingWords(std::string_view line, std::array<std::string_view, N>&
 // The message for a line that is not what a reader expected: "<file> line N:
 // expected <what>, found '<the line>'" (the line cut to 60 characters, bytes
 // that are not printable ASCII shown as '?'), or "<file> ends before <what>
-// (line N)." past the last line. N counts from 1.
+// (line N)." past the last line. N counts from 1. On a last line that stops
+// without its line end the message says the file ends early there instead.
 std::string unexpectedLine(const std::string& fileName, const LineCursor& at, const std::string& expected);
 
 inline std::size_t wordCount(std::string_view line);
+
+// What a message adds when the file stops inside the line it names.
+inline constexpr const char* cutFileAdvice =
+    " It is cut or incomplete (a run still going, a full disk, a partial copy); nothing is drawn from it.";
 
 namespace detail {
 bool isBlank(char c);
@@ -105,7 +113,8 @@ std::size_t leadingWords(std::string_view line, std::array<std::string_view, N>&
 // The message for a line that is not what a reader expected: "<file> line N:
 // expected <what>, found '<the line>'" (the line cut to 60 characters, bytes
 // that are not printable ASCII shown as '?'), or "<file> ends before <what>
-// (line N)." past the last line. N counts from 1.
+// (line N)." past the last line. N counts from 1. On a last line that stops
+// without its line end the message says the file ends early there instead.
 std::string unexpectedLine(const std::string& fileName, const LineCursor& at, const std::string& expected);
 
 // The same for one word of a long line, which an excerpt of the line may not

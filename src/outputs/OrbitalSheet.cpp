@@ -35,13 +35,26 @@ struct ContextRelease {
 using SurfacePointer = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 using ContextPointer = std::unique_ptr<cairo_t, ContextRelease>;
 
-void centredText(cairo_t* context, const std::string& rawText, double centreX, double baseline)
+// Centred on centreX; a text wider than `width` is set smaller until it fits
+// (a file's title line can run to 80 characters), the font's size restored after.
+void centredText(cairo_t* context, const std::string& rawText, double centreX, double baseline, double width)
 {
     const std::string text = wellFormedUtf8(rawText);
     cairo_text_extents_t extents;
     cairo_text_extents(context, text.c_str(), &extents);
+    cairo_matrix_t font;
+    cairo_get_font_matrix(context, &font);
+    const bool shrunk = extents.x_advance > width && extents.x_advance > 0.0;
+    if (shrunk) {
+        cairo_matrix_t smaller = font;
+        cairo_matrix_scale(&smaller, width / extents.x_advance, width / extents.x_advance);
+        cairo_set_font_matrix(context, &smaller);
+        cairo_text_extents(context, text.c_str(), &extents);
+    }
     cairo_move_to(context, centreX - extents.width / 2.0 - extents.x_bearing, baseline);
     cairo_show_text(context, text.c_str());
+    if (shrunk)
+        cairo_set_font_matrix(context, &font);
 }
 
 } // namespace
@@ -150,7 +163,7 @@ std::string composeOrbitalSheet(const std::string& path, const std::string& titl
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, 26.0);
-    centredText(cr, title, pageWidth / 2.0, titleHeight - 16.0);
+    centredText(cr, title, pageWidth / 2.0, titleHeight - 16.0, pageWidth - 2.0 * margin);
 
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 18.0);
@@ -169,7 +182,8 @@ std::string composeOrbitalSheet(const std::string& path, const std::string& titl
         cairo_restore(cr);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
         if (!picturesCaptioned)
-            centredText(cr, sheetCaption(ordered[std::size_t(k)]), x + cellWidth / 2.0, y + cellHeight + 25.0);
+            centredText(cr, sheetCaption(ordered[std::size_t(k)]), x + cellWidth / 2.0, y + cellHeight + 25.0,
+                        cellWidth);
     }
     cairo_surface_flush(page.get());
 
@@ -226,7 +240,7 @@ std::string captionPicture(const std::string& rendered, const std::string& path,
     cairo_set_source_rgb(cr, ink, ink, ink);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, strip * 0.55);
-    centredText(cr, caption, width / 2.0, renderedHeight + strip * 0.72);
+    centredText(cr, caption, width / 2.0, renderedHeight + strip * 0.72, 0.96 * width);
     cairo_surface_flush(page.get());
     if (cairo_surface_write_to_png(page.get(), path.c_str()) != CAIRO_STATUS_SUCCESS)
         return "Cannot write output file.";

@@ -253,6 +253,51 @@ int visibleAtoms(const std::vector<FramedContent>& contents, const ViewFrame& fr
     return visible;
 }
 
+// Which atoms stand behind a nearer atom's ball, as a reader sees them:
+// the line from the eye to the atom's centre passes within that ball. A view
+// straight down a bond shows one of its atoms only.
+std::vector<bool> atomsBehindAtoms(const OrbitalModel& molecule, const Vector3& eye,
+                                   const std::function<double(const OrbitalModel&, int)>& atomRadius)
+{
+    const std::vector<Vector3> centres = atomCentres(molecule);
+    std::vector<bool> behind(centres.size(), false);
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        const Vector3 ray = plus(centres[i], scaled(eye, -1.0));
+        const double length = std::sqrt(dot(ray, ray));
+        if (length <= 0.0)
+            continue;
+        const Vector3 along = scaled(ray, 1.0 / length);
+        for (std::size_t j = 0; j < centres.size() && !behind[i]; ++j) {
+            const Vector3 toJ = plus(centres[j], scaled(eye, -1.0));
+            const double depth = dot(toJ, along);
+            if (j == i || depth <= 0.0 || depth >= length)
+                continue;
+            const Vector3 off = plus(toJ, scaled(along, -depth));
+            const double radius = atomRadius(molecule, static_cast<int>(j));
+            behind[i] = dot(off, off) < radius * radius;
+        }
+    }
+    return behind;
+}
+
+// The atoms a reader sees, over every content: neither behind a lobe nor
+// behind a nearer atom's ball.
+int seenAtoms(const std::vector<FramedContent>& contents, const ViewFrame& frame,
+              const std::function<double(const OrbitalModel&, int)>& atomRadius)
+{
+    if (contents.empty())
+        return 0;
+    const Vector3 eye = plus(frame.centre, scaled(frame.view, -frame.distance));
+    const std::vector<bool> behind = atomsBehindAtoms(*contents.front().molecule, eye, atomRadius);
+    int seen = 0;
+    for (const FramedContent& content : contents) {
+        const std::vector<bool> hidden = atomsHiddenByLobes(*content.surface, atomCentres(*content.molecule), eye);
+        for (std::size_t k = 0; k < hidden.size(); ++k)
+            seen += !hidden[k] && !(k < behind.size() && behind[k]) ? 1 : 0;
+    }
+    return seen;
+}
+
 // Whether the orbital spreads over a ring or a large pi system: its weighted
 // atoms span at least 0.6 Angstrom (root mean square) along their second
 // axis, as a benzene ring's frontier orbitals do (0.7) and a carbonyl's or a
@@ -385,8 +430,27 @@ ViewFrame bestView(const std::vector<FramedContent>& contents, const PictureSett
     // not, so that a picture and the viewer (always with its structure)
     // agree.
     placeCamera(weighted, contents, picture, true, atomRadius);
+    int weightedVisible = contents.empty() ? 0 : visibleAtoms(contents, weighted);
+    // A shared camera's weights are several orbitals' summed: a ring's
+    // degenerate pairs add up to a round ring, whose in-plane axes are
+    // chance, and so is the turn of the view about the ring's normal (a
+    // single orbital's weights fix it). The same 30 degrees off the normal,
+    // turned about it in steps of 30 degrees, and the turn that shows the
+    // most atoms: benzene's HOMO-1 to LUMO+1 were otherwise seen edge-on.
+    if (contents.size() > 1 && spreadsOverAPlane(atoms, weights, axes[1], gridScale)) {
+        for (const double turn : {30.0, 60.0, 90.0, 120.0, 150.0}) {
+            ViewFrame turned;
+            turned.right = rotated(axes[0], axes[2], turn * degree);
+            turned.up = rotated(rotated(axes[1], axes[2], turn * degree), turned.right, 30.0 * degree);
+            placeCamera(turned, contents, picture, true, atomRadius);
+            if (const int visible = visibleAtoms(contents, turned); visible > weightedVisible) {
+                weighted = turned;
+                weightedVisible = visible;
+            }
+        }
+    }
     if (contents.empty() || (spreadsOverAPlane(atoms, weights, axes[1], gridScale) &&
-                             2 * visibleAtoms(contents, weighted) >= static_cast<int>(atoms.size() * contents.size()))) {
+                             2 * weightedVisible >= static_cast<int>(atoms.size() * contents.size()))) {
         if (!structure)
             placeCamera(weighted, contents, picture, false, atomRadius);
         return weighted;
@@ -406,12 +470,20 @@ ViewFrame bestView(const std::vector<FramedContent>& contents, const PictureSett
         faces.push_back(projectedFace(atoms, candidate, gridScale));
         largestFace = std::max(largestFace, faces.back());
     }
+    // A shared camera (a sheet, a page) scores each orbital as a picture of
+    // its own would, and adds them up: with the atoms summed over the
+    // orbitals but the lobes and the face counted once, a view straight down
+    // a bond that hides an atom or two fewer in all would beat every view a
+    // single picture takes (formaldehyde's HOMO-1 to LUMO+1 were all seen
+    // down the C=O bond, the hydrogens inside the HOMO's lobes).
+    const double orbitals = static_cast<double>(contents.size());
     ViewFrame chosen = candidates.front();
     double bestScore = -1.0;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         const ViewFrame& candidate = candidates[k];
-        const double score = visibleAtoms(contents, candidate) + 0.5 * std::min(1.0, lobesApart(contents, candidate)) +
-                             (largestFace > 0.0 ? 0.5 * faces[k] / largestFace : 0.0);
+        const double score = seenAtoms(contents, candidate, atomRadius) +
+                             orbitals * (0.5 * std::min(1.0, lobesApart(contents, candidate)) +
+                                         (largestFace > 0.0 ? 0.5 * faces[k] / largestFace : 0.0));
         // A later candidate must be plainly better: views that differ by
         // less are the same picture to a reader, and the earlier one is
         // kept, so that a cube and the file it came from, whose lobes differ

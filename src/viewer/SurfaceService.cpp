@@ -3,6 +3,7 @@
 #include "inputs/ParameterFile.h"
 #include "outputs/ElementRadii.h"
 #include "outputs/ViewFrame.h"
+#include "surface/EnclosedFraction.h"
 #include "surface/GridBounds.h"
 #include "surface/LatticeLimits.h"
 #include "surface/SampledSurfaceExtraction.h"
@@ -208,10 +209,37 @@ std::shared_ptr<const ViewedOrbital> SurfaceService::make(const SurfaceRequest& 
     viewed->warning = loaded_->warnings;
     const OrbitalModel& molecule = *loaded_->molecule;
 
+    if (request.enclose > 0.0f && request.enclose < 1.0f) {
+        if (loaded_->enclose != request.enclose) {
+            // As the command line's --enclose: the values on the lattice grown
+            // until |psi| falls below 1e-3 (1e-6 of |psi|^2 left out per point).
+            const double level = molecule.isDensity() ? 1e-4 : 1e-3;
+            const GridBounds sampled = growToHoldLevel(molecule, computeGridBounds(molecule, request.scale), level,
+                                                       SurfaceSettings{}.maxLatticePoints)
+                                           .bounds;
+            stopIfOvertaken();
+            const double step = 1.0 / (static_cast<double>(request.scale) * 0.529177210903);
+            const EnclosingThreshold chosen = enclosingThreshold(molecule, sampled, request.enclose, step * step * step);
+            loaded_->enclose = request.enclose;
+            loaded_->enclosingThreshold = static_cast<float>(chosen.threshold);
+            loaded_->enclosed = chosen.fraction;
+        }
+        if (loaded_->enclosingThreshold > 0.0f) {
+            viewed->request.threshold = loaded_->enclosingThreshold;
+            viewed->enclosed = loaded_->enclosed;
+        } else {
+            viewed->warning += std::string(viewed->warning.empty() ? "" : "\n") +
+                               "The lattice holds no value to enclose; the threshold stays " +
+                               numberText(request.threshold) + ".";
+        }
+    }
+    stopIfOvertaken();
+    const SurfaceRequest& drawn = viewed->request;
+
     SurfaceSummary summary;
     bool proven = true;
     const ProgressCallback progress = [&stopIfOvertaken](int) { stopIfOvertaken(); };
-    auto surface = std::make_shared<OrbitalSurface>(extractViewSurface(molecule, request, progress, summary, proven));
+    auto surface = std::make_shared<OrbitalSurface>(extractViewSurface(molecule, drawn, progress, summary, proven));
     const auto addWarning = [&viewed](const std::string& text) {
         if (!viewed->warning.empty())
             viewed->warning += '\n';
@@ -220,7 +248,7 @@ std::shared_ptr<const ViewedOrbital> SurfaceService::make(const SurfaceRequest& 
     if (!proven)
         addWarning("The lattice cannot be grown to hold the whole surface; lobes may be cut flat at its faces.");
     if (summary.triangleCount == 0)
-        addWarning("No surface: |psi| never reaches the threshold " + numberText(request.threshold) +
+        addWarning("No surface: |psi| never reaches the threshold " + numberText(drawn.threshold) +
                    " on the lattice (the largest |psi| there is " + numberText(summary.largestMagnitude) + ").");
     viewed->positive = std::make_shared<ViewMesh>(lobeViewMesh(surface->positive, request.scale));
     viewed->negative = std::make_shared<ViewMesh>(lobeViewMesh(surface->negative, request.scale));

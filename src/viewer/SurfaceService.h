@@ -26,6 +26,10 @@ struct SurfaceRequest {
     int moNumber = 1;
     Spin spin = Spin::Alpha;
     float threshold = 0.05f;
+    // Between 0 and 1: the threshold is chosen instead, so that the surface
+    // encloses this fraction of |psi|^2 on the lattice (the command line's
+    // --enclose); the delivered request holds the threshold chosen.
+    float enclose = 0.0f;
     std::int32_t scale = 8;   // lattice points per Angstrom
     float cutoff = 3.5f;
     std::int32_t level = 3;   // bisection steps
@@ -58,6 +62,7 @@ struct ViewedOrbital {
     std::shared_ptr<const ViewMesh> positive;      // Angstrom
     std::shared_ptr<const ViewMesh> negative;
     std::shared_ptr<const ViewMesh> structure;
+    double enclosed = 0.0;           // with request.enclose: the fraction the threshold chosen encloses
     BoundingSphere bounds;           // of the lobes and the balls, Angstrom
     PictureCamera framed;            // the picture's own camera for this content (grid units)
 };
@@ -113,6 +118,10 @@ private:
         std::shared_ptr<const OrbitalModel> molecule;
         std::shared_ptr<const ViewMesh> structure;
         std::string warnings;
+        // The last threshold chosen to enclose a fraction, for that fraction.
+        float enclose = 0.0f;
+        float enclosingThreshold = 0.0f;
+        double enclosed = 0.0;
     };
     std::optional<LoadedOrbital> loaded_;
 

@@ -7,6 +7,7 @@
 #include "outputs/OutputFormat.h"
 #include "outputs/PictureRendering.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -79,6 +80,17 @@ private:
 
 } // namespace
 
+std::string surfaceLevelText(const ViewedOrbital& shown)
+{
+    char text[64];
+    if (shown.enclosed > 0.0)
+        std::snprintf(text, sizeof text, "|psi| = %.3g (encloses %.1f%%)", static_cast<double>(shown.request.threshold),
+                      100.0 * shown.enclosed);
+    else
+        std::snprintf(text, sizeof text, "|psi| = %.3g", static_cast<double>(shown.request.threshold));
+    return text;
+}
+
 std::string savePictureFromView(const ViewedOrbital& shown, const OrbitalEntry& entry, const ViewLook& look,
                                 const ViewPose& pose, const PictureChoice& choice, const std::string& path,
                                 const std::function<bool()>& stopRequested)
@@ -86,8 +98,12 @@ std::string savePictureFromView(const ViewedOrbital& shown, const OrbitalEntry& 
     if (!shown.molecule || !shown.surface)
         return "No orbital is shown.";
     OutputSettings settings = pictureSettings(shown.request, look, pose, choice, path);
-    if (choice.caption)
+    if (choice.caption) {
         settings.picture.caption = sheetCaption(sheetEntry(entry, path));
+        // A threshold chosen to enclose a fraction is told, as --enclose tells it.
+        if (shown.enclosed > 0.0)
+            settings.picture.caption += "  " + surfaceLevelText(shown);
+    }
     return renderPicture(*shown.molecule, *shown.surface, settings, false, stopRequested);
 }
 

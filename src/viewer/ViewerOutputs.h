@@ -36,6 +36,10 @@ struct ViewPose {
     double aspect = 4.0 / 3.0; // width / height of the view
 };
 
+// The surface's level as a caption says it: "|psi| = 0.05", or with a
+// threshold chosen to enclose a fraction, "|psi| = 0.0312 (encloses 90.0%)".
+std::string surfaceLevelText(const ViewedOrbital& shown);
+
 // The picture of the orbital shown, rendered by POV-Ray from the view's
 // camera (the same surface, the same view and framing), to `path`. Empty on
 // success, else the message. `stopRequested` can end POV-Ray early.

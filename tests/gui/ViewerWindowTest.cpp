@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QDir>
+#include <QScreen>
+#include <QApplication>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
@@ -443,6 +445,8 @@ private slots:
             window.structureCheck->setChecked(false);
             window.scaleSpin->setValue(11);
             window.setThreshold(0.037);
+            window.thresholdModeCombo->setCurrentIndex(1);
+            window.enclosePercentSpin->setValue(85.0);
             window.close();
         }
         ViewerWindow again;
@@ -450,6 +454,8 @@ private slots:
         QVERIFY(!again.structureCheck->isChecked());
         QCOMPARE(again.scaleSpin->value(), 11);
         QCOMPARE(again.thresholdEdit->text(), QStringLiteral("0.037"));
+        QCOMPARE(again.thresholdModeCombo->currentIndex(), 1);
+        QCOMPARE(again.enclosePercentSpin->value(), 85.0);
         // Back to the defaults for the tests that follow.
         QSettings().remove(QStringLiteral("viewer"));
     }
@@ -475,6 +481,95 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !window->sheetRunning(); }, 60000));
         const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+    }
+
+    // The window and its dialogs within the screen whatever the scale factor:
+    // the ctest entry gui.ViewerWindowTest.scaled runs this with
+    // QT_SCALE_FACTOR=2 on a 1280x800 screen, where the screen is 640x400.
+    void windowOpensWithinTheScreen()
+    {
+        ViewerWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect screen = window.screen()->availableGeometry();
+        const QRect frame = window.frameGeometry();
+        QVERIFY2(screen.contains(frame),
+                 qPrintable(QStringLiteral("window %1x%2+%3+%4 on a screen of %5x%6")
+                                .arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())
+                                .arg(screen.width()).arg(screen.height())));
+    }
+
+    // The threshold chosen to enclose a share of |psi|^2, as --enclose
+    // chooses it: shown beside the field, in the summary, and undone by
+    // going back to a value of |psi|.
+    void thresholdCanEncloseAShare()
+    {
+        auto window = openViewer("formaldehyde.mno");
+        QVERIFY(window);
+        window->thresholdModeCombo->setCurrentIndex(1);
+        window->enclosePercentSpin->setValue(80.0);
+        QVERIFY(waitForSurface(*window));
+        QVERIFY(window->enclosePercentSpin->isVisible() && !window->thresholdEdit->isVisible());
+        QVERIFY(!window->thresholdSlider->isEnabled());
+        const auto shown = window->view->orbital();
+        QVERIFY(shown);
+        QCOMPARE(shown->request.enclose, 0.8f);
+        QVERIFY2(std::fabs(shown->enclosed - 0.8) < 0.02, qPrintable(QString::number(shown->enclosed)));
+        QVERIFY(shown->request.threshold > 0.0f && shown->request.threshold != 0.05f);
+        const QString level = QString::fromStdString(surfaceLevelText(*shown));
+        QVERIFY2(level.contains(QStringLiteral("(encloses 8")), qPrintable(level));
+        QVERIFY(window->chosenThresholdLabel->text().contains(level));
+        QVERIFY2(window->viewSummary().contains(QStringLiteral("enclosing 80.0% of |psi|^2 at |psi| = 0.0")),
+                 qPrintable(window->viewSummary()));
+        // A larger share, a lower threshold.
+        window->enclosePercentSpin->setValue(95.0);
+        QVERIFY(waitForSurface(*window));
+        QVERIFY(window->view->orbital()->request.threshold < shown->request.threshold);
+        window->thresholdModeCombo->setCurrentIndex(0);
+        QVERIFY(waitForSurface(*window));
+        QCOMPARE(window->view->orbital()->request.threshold, 0.05f);
+        QCOMPARE(window->view->orbital()->enclosed, 0.0);
+        QVERIFY(window->viewSummary().contains(QStringLiteral("threshold 0.05")));
+    }
+
+    // More than a dozen orbitals: the window asks first. No renders nothing
+    // and leaves nothing; Yes starts the sheet, which Cancel stops at once.
+    void longSheetIsAskedFirst()
+    {
+        auto window = openViewer("benzene.mno");
+        QVERIFY(window);
+        QVERIFY(window->listModel->rowCount() > ViewerWindow::sheetQuestionAbove);
+        QTemporaryDir folder;
+        window->sheetPathForTests = folder.filePath(QStringLiteral("sheet.png"));
+        window->orbitalList->selectAll();
+        const auto answer = [&](QMessageBox::StandardButton button, QString& question) {
+            QTimer::singleShot(0, window.get(), [&, button] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                question = box->text();
+                box->button(button)->click();
+            });
+        };
+        const auto leftBehind = [&] {
+            return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        QString question;
+        answer(QMessageBox::No, question);
+        window->saveSheetAction->trigger();
+        QVERIFY2(question.contains(QString::number(window->listModel->rowCount())), qPrintable(question));
+        QVERIFY(!window->sheetRunning());
+        QVERIFY(!window->findChild<QProgressDialog*>(QStringLiteral("sheetProgress")));
+        QVERIFY2(leftBehind().isEmpty(), qPrintable(leftBehind().join(QLatin1Char(' '))));
+
+        question.clear();
+        answer(QMessageBox::Yes, question);
+        window->saveSheetAction->trigger();
+        QVERIFY(!question.isEmpty());
+        QVERIFY(window->sheetRunning());
+        window->stopSheet();
+        QVERIFY(QTest::qWaitFor([&] { return !window->sheetRunning(); }, 60000));
+        QVERIFY2(leftBehind().isEmpty(), qPrintable(leftBehind().join(QLatin1Char(' '))));
     }
 };
 

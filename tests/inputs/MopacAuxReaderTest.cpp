@@ -309,8 +309,10 @@ TEST(MopacAuxReader, NamesTheArrayWhereAFileIsCutShort)
     std::size_t end = 0;
     for (int line = 0; line < 330; ++line)
         end = text.find('\n', end) + 1;
+    // The array runs into the file's end (no END OF MOPAC FILE): the file is cut.
     EXPECT_EQ(errorOf(readMopacAux(text.substr(0, end), "benzene-aux.aux")),
-              "benzene-aux.aux, line 307: EIGENVECTORS[0600] holds 230 of its 600 values.");
+              "benzene-aux.aux ends early, inside EIGENVECTORS[0600] (line 307): it holds 230 of its 600 values. It "
+              "is cut or incomplete (a run still going, a full disk, a partial copy); nothing is drawn from it.");
     // Cut before the orbitals: nothing to say but that the file is incomplete.
     EXPECT_EQ(errorOf(readMopacAux(text.substr(0, text.find(" SET_OF_MOS")), "benzene-aux.aux")),
               "benzene-aux.aux: the file ends before END OF MOPAC FILE; is it complete?");

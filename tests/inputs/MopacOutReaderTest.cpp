@@ -256,7 +256,8 @@ TEST(MopacOutReader, NamesTheLineWhereAFileIsCutShort)
     EXPECT_EQ(errorOf(readMopacOut(text.substr(0, rowEnd), "water-allvec.out")),
               "water-allvec.out, line 144: the file ends inside the eigenvectors; is it complete?");
     EXPECT_EQ(errorOf(readMopacOut(text.substr(0, row + 32), "water-allvec.out")),
-              "water-allvec.out, line 144: this row has 2 coefficients, its block 6 orbitals.");
+              "water-allvec.out ends early, inside line 144: this row has 2 coefficients, its block 6 orbitals. It is "
+              "cut or incomplete (a run still going, a full disk, a partial copy); nothing is drawn from it.");
 }
 
 TEST(MopacOutReader, EveryCutBeforeTheEndOfTheVectorsIsAnError)

@@ -1,5 +1,7 @@
 #include "outputs/OrbitalSheet.h"
 
+#include <cairo.h>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,54 @@ TEST(OrbitalSheet, PicturesGoHighestEnergyFirst)
     for (const SheetPicture& picture : ordered)
         paths.push_back(picture.path);
     EXPECT_EQ(paths, (std::vector<std::string>{"b.png", "d.png", "a.png", "e.png", "c.png"}));
+}
+
+// A title as long as a file's title line (here 78 characters) on a sheet of
+// two small pictures: set smaller to fit, it leaves the page's margins white
+// rather than running off both edges.
+TEST(OrbitalSheet, ALongTitleFitsTheSheet)
+{
+    const std::string folder = ::testing::TempDir();
+    std::vector<SheetPicture> pictures;
+    for (const char* name : {"homo", "lumo"}) {
+        const std::string path = folder + "sheet-" + name + ".png";
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 150);
+        cairo_t* cr = cairo_create(image);
+        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        ASSERT_EQ(cairo_surface_write_to_png(image, path.c_str()), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(image);
+        pictures.push_back({path, name, name[0] == 'h' ? 6 : 7, name[0] == 'h' ? -10.0 : 0.4});
+    }
+    const std::string sheet = folder + "sheet-long-title.png";
+    ASSERT_EQ(composeOrbitalSheet(sheet,
+                                  "formaldehyde, geometry from Open Babel (--gen3d), optimised by MOPAC with PM7",
+                                  pictures),
+              "");
+    cairo_surface_t* page = cairo_image_surface_create_from_png(sheet.c_str());
+    ASSERT_EQ(cairo_surface_status(page), CAIRO_STATUS_SUCCESS);
+    const int width = cairo_image_surface_get_width(page);
+    const int stride = cairo_image_surface_get_stride(page);
+    const unsigned char* data = cairo_image_surface_get_data(page);
+    // The title's band: dark ink within it, none in the outer 4 pixels of either side.
+    int ink = 0;
+    int inkAtTheEdges = 0;
+    for (int y = 0; y < 56; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = data + y * stride + 4 * x;
+            if (p[0] < 128 && p[1] < 128 && p[2] < 128) {
+                ++ink;
+                inkAtTheEdges += x < 4 || x >= width - 4;
+            }
+        }
+    }
+    cairo_surface_destroy(page);
+    EXPECT_GT(ink, 200);
+    EXPECT_EQ(inkAtTheEdges, 0);
+    for (const SheetPicture& picture : pictures)
+        std::remove(picture.path.c_str());
+    std::remove(sheet.c_str());
 }
 
 TEST(OrbitalSheet, CaptionsGiveLabelNumberAndEnergy)

@@ -206,5 +206,80 @@ TEST(ViewFrameTest, ACubeIsSeenAsTheMoldenFileOfTheSameOrbital)
     }
 }
 
+// The orbitals of a sheet, HOMO-1 to LUMO+1, with their default lobes.
+struct Sheet {
+    std::vector<OrbitalModel> models;
+    std::vector<OrbitalSurface> lobes;
+    std::vector<FramedContent> contents;
+};
+
+void loadSheet(Sheet& sheet, const std::string& file, int homo)
+{
+    sheet.models.reserve(4);
+    sheet.lobes.reserve(4);
+    for (int mo = homo - 1; mo <= homo + 2; ++mo) {
+        sheet.models.push_back(loadMopac22(file, mo));
+        sheet.models.back().setScale(8.0f);
+        sheet.models.back().setCutoff(3.5f);
+        sheet.lobes.push_back(defaultLobes(sheet.models.back()));
+    }
+    for (std::size_t k = 0; k < sheet.models.size(); ++k)
+        sheet.contents.push_back({&sheet.models[k], &sheet.lobes[k]});
+}
+
+Vector3 unitBetween(const OrbitalModel::Atom& from, const OrbitalModel::Atom& to)
+{
+    const Vector3 d = minus({to.x, to.y, to.z}, {from.x, from.y, from.z});
+    const double length = std::sqrt(dot(d, d));
+    return {d[0] / length, d[1] / length, d[2] / length};
+}
+
+// A sheet's or a page's one camera (PM7): it weighs each orbital as its own
+// picture would. Summing only the atoms behind lobes, formaldehyde's HOMO-1
+// to LUMO+1 were seen straight down the C=O bond (the oxygen's ball in
+// front of the carbon's, the hydrogens inside the HOMO's lobes), which hides
+// two atoms fewer in all than any view of the molecule's face; counting the
+// carbon behind the oxygen, the sheet shows the HOMO as its own picture
+// does. Benzene's four, whose summed weights make a round ring, were seen
+// edge-on; they are seen 30 degrees off the ring's normal as each alone is.
+TEST(ViewFrameTest, ASharedCameraShowsEachOrbitalAsItsOwnPictureWould)
+{
+    const auto radius = [](const OrbitalModel& m, int atom) { return framedAtomRadius(m, atom, 8.0); };
+    {
+        Sheet sheet;
+        loadSheet(sheet, "views/formaldehyde.out", 6);
+        ASSERT_EQ(sheet.models.front().atomCount(), 4);
+        const ViewFrame shared = frameView(sheet.contents, PictureSettings{}, true, radius);
+        const ViewFrame own = frameView({sheet.contents[1]}, PictureSettings{}, true, radius);
+        // The C=O bond from the input's order (C, O, H, H).
+        const Vector3 bond = unitBetween(sheet.models.front().atoms[0], sheet.models.front().atoms[1]);
+        EXPECT_GT(degreesBetweenLines(shared.view, bond), 45.0);
+        EXPECT_LT(degreesBetweenLines(shared.view, own.view), 5.0);
+        const auto hiddenInHomo = [&](const ViewFrame& frame) {
+            std::vector<std::array<double, 3>> centres;
+            for (const OrbitalModel::Atom& atom : sheet.models[1].atoms)
+                centres.push_back({atom.x, atom.y, atom.z});
+            const std::array<double, 3> eye{frame.centre[0] - frame.distance * frame.view[0],
+                                            frame.centre[1] - frame.distance * frame.view[1],
+                                            frame.centre[2] - frame.distance * frame.view[2]};
+            const std::vector<bool> hidden = atomsHiddenByLobes(sheet.lobes[1], centres, eye);
+            return std::count(hidden.begin(), hidden.end(), true);
+        };
+        EXPECT_LE(hiddenInHomo(shared), hiddenInHomo(own));
+    }
+    {
+        Sheet sheet;
+        loadSheet(sheet, "views/benzene.out", 15);
+        const std::vector<OrbitalModel::Atom>& atoms = sheet.models.front().atoms;
+        ASSERT_EQ(atoms.size(), 12u);
+        // The ring's normal from carbons 1, 3 and 5.
+        Vector3 normal = cross(unitBetween(atoms[0], atoms[2]), unitBetween(atoms[0], atoms[4]));
+        const double length = std::sqrt(dot(normal, normal));
+        normal = {normal[0] / length, normal[1] / length, normal[2] / length};
+        const ViewFrame shared = frameView(sheet.contents, PictureSettings{}, true, radius);
+        EXPECT_NEAR(degreesBetweenLines(shared.view, normal), 30.0, 3.0);
+    }
+}
+
 } // namespace
 } // namespace orbiscribe

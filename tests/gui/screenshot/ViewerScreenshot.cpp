@@ -12,10 +12,19 @@
 #include <QTest>
 
 #include <cstdio>
+#include <ctime>
+
+namespace {
+
+long long processorMilliseconds() { return static_cast<long long>(std::clock()) * 1000 / CLOCKS_PER_SEC; }
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    // From start-up to the first frame of the orbital, printed for measuring.
+    // From start-up to the first frame of the orbital, printed for measuring:
+    // the clock's time and the processor time of every thread (a shared
+    // machine's load lengthens the first, not the second).
     QElapsedTimer sinceStart;
     sinceStart.start();
     QApplication application(argc, argv);
@@ -34,15 +43,18 @@ int main(int argc, char* argv[])
     window.show();
     if (!QTest::qWaitForWindowExposed(&window) || !window.openFile(arguments.at(1)))
         return 1;
-    std::printf("File read %lld ms after start-up\n", static_cast<long long>(sinceStart.elapsed()));
+    std::printf("File read %lld ms after start-up (processor %lld ms)\n", static_cast<long long>(sinceStart.elapsed()),
+                processorMilliseconds());
     QElapsedTimer timer;
     timer.start();
     while (!window.view->orbital() && timer.elapsed() < 60000)
         QTest::qWait(5);
-    std::printf("First frame %lld ms after start-up\n", static_cast<long long>(sinceStart.elapsed()));
+    std::printf("First frame %lld ms after start-up (processor %lld ms)\n", static_cast<long long>(sinceStart.elapsed()),
+                processorMilliseconds());
     while (window.shownGeneration() != window.requestedGeneration() && timer.elapsed() < 60000)
         QTest::qWait(5);
-    std::printf("Frame at the chosen scale %lld ms after start-up\n", static_cast<long long>(sinceStart.elapsed()));
+    std::printf("Frame at the chosen scale %lld ms after start-up (processor %lld ms)\n", static_cast<long long>(sinceStart.elapsed()),
+                processorMilliseconds());
     QTest::qWait(300);
     if (!window.grab().toImage().save(arguments.at(2)))
         return 1;
