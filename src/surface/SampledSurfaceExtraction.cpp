@@ -4,6 +4,7 @@
 #include "orbital/OrbitalModel.h"
 #include "orbital/SampledGrid.h"
 #include "surface/CubeCaseTable.h"
+#include "surface/CubeCaseTriangles.h"
 #include "surface/SmoothLatticeWalk.h"
 
 #include <cmath>
@@ -170,33 +171,7 @@ OrbitalSurface extractSampledSurface(const SampledGrid& grid, const LatticeFrame
                         }
                         return slot[at];
                     };
-                    for (int l = 0; l < cubeCase.loopCount; ++l) {
-                        const CubeCase::Loop& loop = cubeCase.loops[static_cast<std::size_t>(l)];
-                        std::array<std::uint32_t, 12> ring;
-                        for (int v = 0; v < loop.size; ++v)
-                            ring[static_cast<std::size_t>(v)] = vertexOf(loop.edges[static_cast<std::size_t>(v)]);
-                        const auto at = [&](int v) { return ring[static_cast<std::size_t>(v % loop.size)]; };
-                        if (loop.apex != CubeCase::centreApex) {
-                            for (int v = 1; v + 1 < loop.size; ++v)
-                                addTriangle(mesh, at(loop.apex), at(loop.apex + v), at(loop.apex + v + 1));
-                            continue;
-                        }
-                        // Around a vertex at the loop's centre, with the mean normal.
-                        std::array<double, 3> centre{};
-                        std::array<double, 3> normal{};
-                        for (int v = 0; v < loop.size; ++v) {
-                            const Point3& p = mesh.vertices[at(v)];
-                            const Point3& n = mesh.normals[at(v)];
-                            centre = {centre[0] + p.x, centre[1] + p.y, centre[2] + p.z};
-                            normal = {normal[0] + n.x, normal[1] + n.y, normal[2] + n.z};
-                        }
-                        const double count = loop.size;
-                        mesh.vertices.push_back(pointOf({centre[0] / count, centre[1] / count, centre[2] / count}));
-                        mesh.normals.push_back(unitOr(normal, mesh.normals[at(0)]));
-                        const auto middle = static_cast<std::uint32_t>(mesh.vertices.size() - 1);
-                        for (int v = 0; v < loop.size; ++v)
-                            addTriangle(mesh, middle, at(v), at(v + 1));
-                    }
+                    triangulateCubeCase(cubeCase, mesh, vertexOf, addTriangle);
                 }
             }
         }

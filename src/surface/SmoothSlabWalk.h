@@ -31,6 +31,7 @@
 // and the vertices of that plane.
 
 #include "surface/CubeCaseTable.h"
+#include "surface/CubeCaseTriangles.h"
 #include "surface/LobeMesh.h"
 #include "surface/SlabWalk.h"
 
@@ -394,39 +395,7 @@ private:
             }
             return vertexPool[index].vertex;
         };
-        for (int l = 0; l < cubeCase.loopCount; ++l) {
-            const CubeCase::Loop& loop = cubeCase.loops[static_cast<std::size_t>(l)];
-            std::array<std::uint32_t, 12> ring;
-            for (int v = 0; v < loop.size; ++v) {
-                ring[static_cast<std::size_t>(v)] = vertexOf(loop.edges[static_cast<std::size_t>(v)]);
-            }
-            const auto at = [&](int v) { return ring[static_cast<std::size_t>(v % loop.size)]; };
-            if (loop.apex != CubeCase::centreApex) {
-                for (int v = 1; v + 1 < loop.size; ++v) {
-                    mesh.triangles.push_back({at(loop.apex), at(loop.apex + v), at(loop.apex + v + 1)});
-                }
-                continue;
-            }
-            // Around a vertex at the loop's centre, with the mean normal.
-            Point3 centre{};
-            Point3 normal{};
-            for (int v = 0; v < loop.size; ++v) {
-                const Point3& p = mesh.vertices[at(v)];
-                const Point3& n = mesh.normals[at(v)];
-                centre = {centre.x + p.x, centre.y + p.y, centre.z + p.z};
-                normal = {normal.x + n.x, normal.y + n.y, normal.z + n.z};
-            }
-            const float count = static_cast<float>(loop.size);
-            centre = {centre.x / count, centre.y / count, centre.z / count};
-            const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
-            if (length > 0.0f) {
-                normal = {normal.x / length, normal.y / length, normal.z / length};
-            }
-            const std::uint32_t middle = addVertex(mesh, centre, normal);
-            for (int v = 0; v < loop.size; ++v) {
-                mesh.triangles.push_back({middle, at(v), at(v + 1)});
-            }
-        }
+        triangulateCubeCase(cubeCase, mesh, vertexOf, addTriangleAsGiven);
     }
 
     GridBounds inner_;
