@@ -1,5 +1,7 @@
 #include "orbital/SampledGrid.h"
 
+#include "orbital/AxesInverse.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,23 +16,10 @@ bool SampledGrid::assign(const std::array<double, 3>& origin, const std::array<s
             return false;
     if (values.size() != static_cast<std::size_t>(counts[0]) * counts[1] * counts[2])
         return false;
-    // The inverse of the matrix whose columns are the axes, by cofactors.
-    const auto& a = axes;
-    const double m[3][3] = {{a[0][0], a[1][0], a[2][0]}, {a[0][1], a[1][1], a[2][1]}, {a[0][2], a[1][2], a[2][2]}};
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    double scale = 0.0;
-    for (const auto& axis : axes)
-        scale = std::max(scale, std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]));
-    if (!std::isfinite(det) || !(std::fabs(det) > 1e-12 * scale * scale * scale))
+    const std::optional<AxesInverse> inverse = invertAxes(axes);
+    if (!inverse)
         return false;
-    inverse_[0] = {(m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det, (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det,
-                   (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det};
-    inverse_[1] = {(m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det, (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det,
-                   (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det};
-    inverse_[2] = {(m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det, (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det,
-                   (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det};
+    inverse_ = inverse->rows;
     origin_ = origin;
     axes_ = axes;
     counts_ = counts;

@@ -1,5 +1,6 @@
 #include "surface/LatticeFrame.h"
 
+#include "orbital/AxesInverse.h"
 #include "orbital/SampledGrid.h"
 
 #include <algorithm>
@@ -13,28 +14,14 @@ bool LatticeFrame::assign(const std::array<double, 3>& origin, const std::array<
     for (const std::int32_t count : counts)
         if (count < 1)
             return false;
-    // m has the steps as its columns; inverse_ is m^-1 by cofactors, so that
-    // row k of it gives index coordinate k of a displacement.
-    const auto& s = steps;
-    const double m[3][3] = {{s[0][0], s[1][0], s[2][0]}, {s[0][1], s[1][1], s[2][1]}, {s[0][2], s[1][2], s[2][2]}};
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    double longest = 0.0;
-    for (const auto& step : steps)
-        longest = std::max(longest, std::sqrt(step[0] * step[0] + step[1] * step[1] + step[2] * step[2]));
-    if (!std::isfinite(det) || !(std::fabs(det) > 1e-12 * longest * longest * longest))
+    const std::optional<AxesInverse> inverse = invertAxes(steps);
+    if (!inverse)
         return false;
-    inverse_[0] = {(m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det, (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det,
-                   (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det};
-    inverse_[1] = {(m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det, (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det,
-                   (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det};
-    inverse_[2] = {(m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det, (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det,
-                   (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det};
+    inverse_ = inverse->rows;
     origin_ = origin;
     steps_ = steps;
     counts_ = counts;
-    determinant_ = det;
+    determinant_ = inverse->determinant;
     return true;
 }
 

@@ -18,6 +18,7 @@ bool drawsOnOwnSamples(const OrbitalModel& molecule, const SurfaceSettings& sett
 
 namespace {
 
+using smooth_walk_detail::edgeSlot;
 using smooth_walk_detail::LobeEdges;
 using smooth_walk_detail::LobeSide;
 using smooth_walk_detail::noVertex;
@@ -160,16 +161,12 @@ OrbitalSurface extractSampledSurface(const SampledGrid& grid, const LatticeFrame
                     LobeMesh& mesh = meshOf(s);
                     const auto vertexOf = [&](int edge) {
                         const CubeEdge& e = cubeEdgeList[static_cast<std::size_t>(edge)];
-                        const std::size_t at = index(i + e.ox, j + e.oy);
-                        std::vector<std::uint32_t>& slot =
-                            e.axis == 2 ? lobeEdges.vertical
-                            : e.axis == 0 ? (e.oz ? lobeEdges.upperX : lobeEdges.lowerX)
-                                          : (e.oz ? lobeEdges.upperY : lobeEdges.lowerY);
-                        if (slot[at] == noVertex) {
+                        std::uint32_t& slot = edgeSlot(lobeEdges, e, index(i + e.ox, j + e.oy));
+                        if (slot == noVertex) {
                             const int startCorner = e.ox + 2 * e.oy + 4 * e.oz;
-                            slot[at] = makeVertex(s, i + e.ox, j + e.oy, k + e.oz, e.axis, (pattern >> startCorner) & 1u);
+                            slot = makeVertex(s, i + e.ox, j + e.oy, k + e.oz, e.axis, (pattern >> startCorner) & 1u);
                         }
-                        return slot[at];
+                        return slot;
                     };
                     triangulateCubeCase(cubeCase, mesh, vertexOf, addTriangle);
                 }

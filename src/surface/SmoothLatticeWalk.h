@@ -68,6 +68,15 @@ struct LobeEdges {
     }
 };
 
+// The slot of a cube's edge `e` among one lobe's edges of the layer: x and
+// y edges in the lower or upper plane, z edges between them.
+inline std::uint32_t& edgeSlot(LobeEdges& edges, const CubeEdge& e, std::size_t at)
+{
+    std::vector<std::uint32_t>& slots =
+        e.axis == 2 ? edges.vertical : e.axis == 0 ? (e.oz ? edges.upperX : edges.lowerX) : (e.oz ? edges.upperY : edges.lowerY);
+    return slots[at];
+}
+
 } // namespace smooth_walk_detail
 
 // Splits rows [0, count) over up to `threads` threads and runs work(begin, end).
@@ -229,20 +238,16 @@ OrbitalSurface extractSmoothFieldSurface(const Field& field, float threshold, st
                     LobeMesh& mesh = meshOf(s);
                     const auto vertexOf = [&](int edge) {
                         const CubeEdge& e = cubeEdgeList[static_cast<std::size_t>(edge)];
-                        const std::size_t at = index(i + e.ox, j + e.oy);
-                        std::vector<std::uint32_t>& slot =
-                            e.axis == 2 ? lobeEdges.vertical
-                            : e.axis == 0 ? (e.oz ? lobeEdges.upperX : lobeEdges.lowerX)
-                                          : (e.oz ? lobeEdges.upperY : lobeEdges.lowerY);
-                        if (slot[at] == noVertex) {
+                        std::uint32_t& slot = edgeSlot(lobeEdges, e, index(i + e.ox, j + e.oy));
+                        if (slot == noVertex) {
                             const Point3 a{coordinate(bounds.xLow, i + e.ox), coordinate(bounds.yLow, j + e.oy),
                                            coordinate(bounds.zLow, k + e.oz)};
                             Point3 b = a;
                             (e.axis == 0 ? b.x : e.axis == 1 ? b.y : b.z) += 1.0f;
                             const int startCorner = e.ox + 2 * e.oy + 4 * e.oz;
-                            slot[at] = makeVertex(s, a, b, (pattern >> startCorner) & 1u, e.axis);
+                            slot = makeVertex(s, a, b, (pattern >> startCorner) & 1u, e.axis);
                         }
-                        return slot[at];
+                        return slot;
                     };
                     triangulateCubeCase(cubeCase, mesh, vertexOf, addTriangleAsGiven);
                 }
