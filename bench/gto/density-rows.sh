@@ -29,14 +29,14 @@ for input in "$@"; do
     : >"$work/exact.t"
     n=0
     while [ $n -lt "$repeats" ]; do
-        python3 "$here/process-seconds.py" - "$build/bench/gaussian_cube_process" "$input" total "$work/grid.cube" "$work/rows.cube" >>"$work/rows.t"
-        python3 "$here/process-seconds.py" - "$build/bench/gaussian_cube_process" "$input" total "$work/grid.cube" "$work/exact.cube" exact >>"$work/exact.t"
+        /usr/bin/python3 "$here/process-seconds.py" - "$build/bench/gaussian_cube_process" "$input" total "$work/grid.cube" "$work/rows.cube" >>"$work/rows.t"
+        /usr/bin/python3 "$here/process-seconds.py" - "$build/bench/gaussian_cube_process" "$input" total "$work/grid.cube" "$work/exact.cube" exact >>"$work/exact.t"
         n=$((n + 1))
     done
     rows=$(median <"$work/rows.t")
     exact=$(median <"$work/exact.t")
     points=$(awk 'NR >= 4 && NR <= 6 {p = (NR == 4 ? $1 : p * $1)} END {print p}' "$work/grid.cube")
-    difference=$(python3 "$here/compare-cubes.py" "$work/exact.cube" "$work/rows.cube" | awk '{print $6}')
+    difference=$(/usr/bin/python3 "$here/compare-cubes.py" "$work/exact.cube" "$work/rows.cube" | awk '{print $6}')
     printf '%-22s %9s %10s %10s %7.3f %s\n' "$name" "$points" "$rows" "$exact" "$(echo "$rows / $exact" | bc -l)" "$difference"
 done
 echo "($(uptime | sed 's/.*load/load/'); $(date -u '+%Y-%m-%d %H:%M UTC'))"

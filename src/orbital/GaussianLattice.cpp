@@ -28,6 +28,10 @@ typedef std::int64_t Mask __attribute__((vector_size(32)));
 [[gnu::always_inline]] inline Lanes load(const double* p) { return *reinterpret_cast<const Lanes*>(p); }
 [[gnu::always_inline]] inline void store(double* p, Lanes v) { *reinterpret_cast<Lanes*>(p) = v; }
 [[gnu::always_inline]] inline Lanes splat(double v) { return Lanes{v, v, v, v}; }
+// Four floats, likewise.
+typedef float Floats __attribute__((vector_size(16), aligned(4), may_alias));
+[[gnu::always_inline]] inline Floats loadFloats(const float* p) { return *reinterpret_cast<const Floats*>(p); }
+[[gnu::always_inline]] inline void storeFloats(float* p, Floats v) { *reinterpret_cast<Floats*>(p) = v; }
 
 // What one row needs of one shell.
 struct ShellRow {
@@ -81,11 +85,18 @@ __attribute__((target_clones("avx2", "default"))) void addShellRow(const ShellRo
     }
 }
 
-// value = float(value + sum), lane by lane, over [from, to).
+// value = float(value + sum), lane by lane, over [from, to); `from` a
+// multiple of `width`. Four at a time, each rounded as the scalar
+// conversions round it.
 __attribute__((target_clones("avx2", "default"))) void addAtomRow(float* values, const double* sum, std::size_t from,
                                                                    std::size_t to)
 {
-    for (std::size_t k = from; k < to; ++k)
+    std::size_t k = from;
+    for (; k + width <= to; k += width) {
+        const Floats v = loadFloats(values + k);
+        storeFloats(values + k, __builtin_convertvector(__builtin_convertvector(v, Lanes) + load(sum + k), Floats));
+    }
+    for (; k < to; ++k)
         values[k] = static_cast<float>(static_cast<double>(values[k]) + sum[k]);
 }
 
@@ -495,8 +506,6 @@ void GaussianLattice::partRows(std::size_t i, std::size_t j, float* values, std:
             ShellRow shellRow;
             shellRow.from = first / width * width;
             shellRow.to = (last / width + 1) * width;
-            // Every shell's window holds the nearest z, so their union is one
-            // window: cleared, for every part, where it grows.
             for (std::size_t p = 0; p < partCount_; ++p) {
                 double* sum = rows.partSums.data() + p * paddedZ_;
                 if (atomFrom >= atomTo) {
