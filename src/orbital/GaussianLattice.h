@@ -48,14 +48,14 @@ class OrbitalModel;
 // coefficients), so rho differs from the exact path's by some 2 |weight|
 // |psi| times that bound, summed over the parts, plus a float rounding.
 //
-// Only for a model of Gaussian atoms alone (no sampled values, a density
-// only of parts that share their shells,
-// every atom within the cutoff wherever one of its shells reaches: the
-// reaches of updateGaussianReach, at most 64 primitives to a shell) on a
-// lattice whose per-axis tables stay within 64 MB (primitives times the
-// points of the three axes); `suits` says whether it applies. Elsewhere the
-// callers evaluate point by point as before. Coordinates are the model's
-// (grid units).
+// Only for a model of Gaussian atoms alone (no sampled values; a density
+// only of parts that share their atoms, shells and primitives, each part
+// suited on its own; every atom within the cutoff wherever one of its
+// shells reaches: the reaches of updateGaussianReach, at most 64 primitives
+// to a shell) on a lattice whose per-axis tables stay within 64 MB
+// (primitives times the points of the three axes); `suits` says whether it
+// applies. Elsewhere the callers evaluate point by point as before.
+// Coordinates are the model's (grid units).
 class GaussianLattice {
 public:
     static bool suits(const OrbitalModel& model, std::size_t nx, std::size_t ny, std::size_t nz);
