@@ -4,7 +4,8 @@
 //
 //   gaussian_cube_process INPUT MO GRID.cube OUT.cube [exact]
 //
-// Reads orbital MO (alpha) of INPUT (Molden, .fchk), takes the origin and
+// Reads orbital MO (alpha) of INPUT (Molden, .fchk), or with MO one of
+// total, spin, alpha, beta that density (as --density draws it), takes the origin and
 // the counts from GRID.cube (whose axes must be one lattice step of a whole
 // number of points per Angstrom along x, y and z, as Psi4's cubeprop writes
 // them with a spacing of 0.1 Angstrom), and writes the cube of the orbital
@@ -13,6 +14,7 @@
 // way before the per-axis factors). (A
 // cube gives its step with six decimals, 0.188973 bohr for 0.1 Angstrom: the
 // lattice is the whole number of points per Angstrom within 1e-5.)
+#include "inputs/DensityLoading.h"
 #include "inputs/InputDocument.h"
 #include "molecule/WarningSink.h"
 #include "orbital/GaussianShells.h"
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -44,7 +47,8 @@ int main(int argc, char** argv)
         std::cerr << "usage: gaussian_cube_process INPUT MO GRID.cube OUT.cube [exact]\n";
         return 2;
     }
-    const int mo = std::stoi(argv[2]);
+    const std::optional<DensityKind> density = parseDensityKind(argv[2]);
+    const int mo = density ? 0 : std::stoi(argv[2]);
     std::ifstream grid(argv[3]);
     std::string skip;
     std::getline(grid, skip);
@@ -69,7 +73,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QuietSink sink;
-    auto loaded = loadOrbitalModel(openInputDocument(argv[1]), mo, Spin::Alpha, {}, sink);
+    auto loaded = density ? loadDensityModel(openInputDocument(argv[1]), *density, {}, sink)
+                          : loadOrbitalModel(openInputDocument(argv[1]), mo, Spin::Alpha, {}, sink);
     if (const auto* error = std::get_if<std::string>(&loaded)) {
         std::cerr << *error << '\n';
         return 1;
@@ -86,6 +91,8 @@ int main(int argc, char** argv)
     OrbitalDescription description;
     description.inputFile = argv[1];
     description.moNumber = mo;
+    if (density)
+        description.density = densityName(*density);
     std::ofstream out(argv[4], std::ios::binary);
     writeCube(out, model, lattice, wholeScale, description, [](int) {}, 1);
     out.close();

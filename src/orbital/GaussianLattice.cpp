@@ -28,26 +28,36 @@ typedef std::int64_t Mask __attribute__((vector_size(32)));
 [[gnu::always_inline]] inline Lanes load(const double* p) { return *reinterpret_cast<const Lanes*>(p); }
 [[gnu::always_inline]] inline void store(double* p, Lanes v) { *reinterpret_cast<Lanes*>(p) = v; }
 [[gnu::always_inline]] inline Lanes splat(double v) { return Lanes{v, v, v, v}; }
+// Four floats, likewise.
+typedef float Floats __attribute__((vector_size(16), aligned(4), may_alias));
+[[gnu::always_inline]] inline Floats loadFloats(const float* p) { return *reinterpret_cast<const Floats*>(p); }
+[[gnu::always_inline]] inline void storeFloats(float* p, Floats v) { *reinterpret_cast<Floats*>(p) = v; }
 
 // What one row needs of one shell.
 struct ShellRow {
     std::size_t from = 0; // window of z indices, multiples of `width`
     std::size_t to = 0;
-    double reachSquared = 0.0;
     double rho2 = 0.0;
     int l = 0;
     int kept = 0;               // primitives kept
     const double* const* ez;    // their exp(-alpha dz^2) rows
     const double* weights;      // their coefficient exp(-alpha (dx^2 + dy^2))
-    const double* q;            // the polynomial's coefficients of dz^0 .. dz^l
     const double* const* dzPow; // dz^1 .. dz^l rows of the atom (index c - 1)
     const double* dz2;
+    // The parts the shell reaches on the row: their index, reach and the
+    // polynomial's coefficients of dz^0 .. dz^l (part n's at n * (l + 1)).
+    std::size_t partsUsed = 0;
+    const std::uint32_t* parts;
+    const double* reachSquared;
+    const double* q;
 };
 
-// Adds one shell's terms over its window into `atomSum`, where the point's
-// squared distance lies within the shell's reach. Vector lanes are chosen
-// at run time; each lane's operations are the same either way.
-__attribute__((target_clones("avx2", "default"))) void addShellRow(const ShellRow& s, double* atomSum, double* radial)
+// Adds one shell's terms over its window into each part's sums (part p's at
+// sums + p * stride), where the point's squared distance lies within the
+// part's reach. Vector lanes are chosen at run time; each lane's operations
+// are the same either way.
+__attribute__((target_clones("avx2", "default"))) void addShellRow(const ShellRow& s, double* sums,
+                                                                    std::size_t stride, double* radial)
 {
     // Primitive by primitive over the window: each lane still adds its terms
     // in the primitives' order, from 0.
@@ -59,31 +69,101 @@ __attribute__((target_clones("avx2", "default"))) void addShellRow(const ShellRo
         for (std::size_t k = s.from; k < s.to; k += width)
             store(radial + k, load(radial + k) + w * load(ez + k));
     }
-    const Lanes reach = splat(s.reachSquared);
     const Lanes rho2 = splat(s.rho2);
-    for (std::size_t k = s.from; k < s.to; k += width) {
-        Lanes poly = splat(s.q[0]);
-        for (int c = 1; c <= s.l; ++c)
-            poly += splat(s.q[c]) * load(s.dzPow[c - 1] + k);
-        const Lanes term = load(radial + k) * poly;
-        const Mask inside = (rho2 + load(s.dz2 + k)) < reach;
-        store(atomSum + k, load(atomSum + k) + (inside ? term : splat(0.0)));
+    for (std::size_t n = 0; n < s.partsUsed; ++n) {
+        const Lanes reach = splat(s.reachSquared[n]);
+        const double* q = s.q + n * static_cast<std::size_t>(s.l + 1);
+        double* sum = sums + s.parts[n] * stride;
+        for (std::size_t k = s.from; k < s.to; k += width) {
+            Lanes poly = splat(q[0]);
+            for (int c = 1; c <= s.l; ++c)
+                poly += splat(q[c]) * load(s.dzPow[c - 1] + k);
+            const Lanes term = load(radial + k) * poly;
+            const Mask inside = (rho2 + load(s.dz2 + k)) < reach;
+            store(sum + k, load(sum + k) + (inside ? term : splat(0.0)));
+        }
     }
 }
 
-// value = float(value + sum), lane by lane, over [from, to).
+// value = float(value + sum), lane by lane, over [from, to); `from` a
+// multiple of `width`. Four at a time, each rounded as the scalar
+// conversions round it.
 __attribute__((target_clones("avx2", "default"))) void addAtomRow(float* values, const double* sum, std::size_t from,
                                                                    std::size_t to)
 {
-    for (std::size_t k = from; k < to; ++k)
+    std::size_t k = from;
+    for (; k + width <= to; k += width) {
+        const Floats v = loadFloats(values + k);
+        storeFloats(values + k, __builtin_convertvector(__builtin_convertvector(v, Lanes) + load(sum + k), Floats));
+    }
+    for (; k < to; ++k)
         values[k] = static_cast<float>(static_cast<double>(values[k]) + sum[k]);
+}
+
+// rho = float(sum over parts of weight psi^2, in double, in the parts' order).
+__attribute__((target_clones("avx2", "default"))) void addDensityRow(float* rho, const float* values,
+                                                                      std::size_t stride, const double* weights,
+                                                                      std::size_t parts, std::size_t nz)
+{
+    for (std::size_t k = 0; k < nz; ++k) {
+        double sum = 0.0;
+        for (std::size_t p = 0; p < parts; ++p) {
+            const double psi = values[p * stride + k];
+            sum += weights[p] * psi * psi;
+        }
+        rho[k] = static_cast<float>(sum);
+    }
+}
+
+// Whether the density's parts share their atoms, shells and primitives
+// (the radial factors are the first part's for all).
+bool partsShareShells(const OrbitalModel& density)
+{
+    const std::vector<OrbitalModel>& parts = density.densityParts;
+    if (!density.densitySharedShells || parts.empty() || density.densityWeights.size() != parts.size())
+        return false;
+    const OrbitalModel& first = parts.front();
+    for (const double w : density.densityWeights)
+        if (!std::isfinite(w))
+            return false;
+    for (const OrbitalModel& part : parts) {
+        if (part.atoms.size() != first.atoms.size() || part.gaussianShells.size() != first.gaussianShells.size() ||
+            part.gaussianPrimitives.size() != first.gaussianPrimitives.size())
+            return false;
+        for (std::size_t a = 0; a < part.atoms.size(); ++a) {
+            const OrbitalModel::Atom& x = part.atoms[a];
+            const OrbitalModel::Atom& y = first.atoms[a];
+            if (x.x != y.x || x.y != y.y || x.z != y.z || x.firstShell != y.firstShell || x.shellCount != y.shellCount)
+                return false;
+        }
+        for (std::size_t s = 0; s < part.gaussianShells.size(); ++s) {
+            const OrbitalModel::GaussianShell& x = part.gaussianShells[s];
+            const OrbitalModel::GaussianShell& y = first.gaussianShells[s];
+            if (x.angularMomentum != y.angularMomentum || x.firstPrimitive != y.firstPrimitive ||
+                x.primitiveCount != y.primitiveCount)
+                return false;
+        }
+        for (std::size_t p = 0; p < part.gaussianPrimitives.size(); ++p)
+            if (part.gaussianPrimitives[p].exponent != first.gaussianPrimitives[p].exponent ||
+                part.gaussianPrimitives[p].coefficient != first.gaussianPrimitives[p].coefficient)
+                return false;
+    }
+    return true;
 }
 
 } // namespace
 
 bool GaussianLattice::suits(const OrbitalModel& model, std::size_t nx, std::size_t ny, std::size_t nz)
 {
-    if (model.sampled || model.isDensity() || model.gaussianShells.empty() || nx == 0 || ny == 0 || nz == 0)
+    if (model.isDensity()) {
+        if (model.sampled || !partsShareShells(model))
+            return false;
+        for (const OrbitalModel& part : model.densityParts)
+            if (!suits(part, nx, ny, nz))
+                return false;
+        return true;
+    }
+    if (model.sampled || model.gaussianShells.empty() || nx == 0 || ny == 0 || nz == 0)
         return false;
     const double cutoff = model.cutoffSquared;
     for (const OrbitalModel::Atom& atom : model.atoms) {
@@ -112,7 +192,7 @@ bool GaussianLattice::suits(const OrbitalModel& model, std::size_t nx, std::size
     return model.gaussianPrimitives.size() * (nx + ny + paddedZ) <= largestTable;
 }
 
-GaussianLattice::GaussianLattice(const OrbitalModel& model, std::vector<float> xs, std::vector<float> ys,
+GaussianLattice::GaussianLattice(const OrbitalModel& source, std::vector<float> xs, std::vector<float> ys,
                                  std::vector<float> zs)
     : xs_(std::move(xs)), ys_(std::move(ys)), zs_(std::move(zs))
 {
@@ -123,6 +203,14 @@ GaussianLattice::GaussianLattice(const OrbitalModel& model, std::vector<float> x
     // The padding repeats the last z: its values are computed and never used.
     std::vector<float> zPadded(zs_);
     zPadded.resize(paddedZ_, zs_.empty() ? 0.0f : zs_.back());
+
+    // A density's parts share the first part's atoms, shells and primitives.
+    const bool density = source.isDensity();
+    const OrbitalModel& model = density ? source.densityParts.front() : source;
+    partCount_ = density ? source.densityParts.size() : 1;
+    if (density)
+        densityWeights_ = source.densityWeights;
+    const auto part = [&](std::size_t p) -> const OrbitalModel& { return density ? source.densityParts[p] : source; };
 
     std::size_t primitiveCount = 0;
     for (const OrbitalModel::Atom& atom : model.atoms) {
@@ -135,13 +223,22 @@ GaussianLattice::GaussianLattice(const OrbitalModel& model, std::vector<float> x
             const OrbitalModel::GaussianShell& shell = model.gaussianShells[atom.firstShell + s];
             Shell out;
             out.l = shell.angularMomentum;
-            out.reachSquared = shell.reachSquared;
+            out.reachSquared = 0.0;
             out.firstPrimitive = static_cast<std::uint32_t>(primitives_.size());
             out.primitiveCount = shell.primitiveCount;
-            out.coefficients = model.gaussianCoefficients.data() + shell.firstCoefficient;
             out.angularSum = 0.0;
-            for (int m = 0; m < cartesianCount(out.l); ++m)
-                out.angularSum += std::fabs(out.coefficients[m]);
+            for (std::size_t p = 0; p < partCount_; ++p) {
+                const OrbitalModel& own = part(p);
+                const OrbitalModel::GaussianShell& ownShell = own.gaussianShells[atom.firstShell + s];
+                const double* coefficients = own.gaussianCoefficients.data() + ownShell.firstCoefficient;
+                partCoefficients_.push_back(coefficients);
+                partReach_.push_back(ownShell.reachSquared);
+                out.reachSquared = std::max(out.reachSquared, ownShell.reachSquared);
+                double angularSum = 0.0;
+                for (int m = 0; m < cartesianCount(out.l); ++m)
+                    angularSum += std::fabs(coefficients[m]);
+                out.angularSum = std::max(out.angularSum, angularSum);
+            }
             for (std::uint32_t k = 0; k < shell.primitiveCount; ++k) {
                 const OrbitalModel::GaussianPrimitive& primitive = model.gaussianPrimitives[shell.firstPrimitive + k];
                 Primitive p;
@@ -160,7 +257,10 @@ GaussianLattice::GaussianLattice(const OrbitalModel& model, std::vector<float> x
         atoms_.push_back(a);
     }
     // Every primitive left out adds less than this at every point of its row.
-    primitivePrecision_ = model.shellPrecision / static_cast<double>(std::max<std::size_t>(primitiveCount, 1));
+    double precision = model.shellPrecision;
+    for (std::size_t p = 0; p < partCount_; ++p)
+        precision = std::min(precision, part(p).shellPrecision);
+    primitivePrecision_ = precision / static_cast<double>(std::max<std::size_t>(primitiveCount, 1));
 
     const std::size_t atomCount = atoms_.size();
     dx_.resize(atomCount * nx);
@@ -276,18 +376,36 @@ void GaussianLattice::findLivingPrimitives(std::size_t i, Rows& rows) const
 
 void GaussianLattice::row(std::size_t i, std::size_t j, float* values, Rows& rows) const
 {
+    if (densityWeights_.empty()) {
+        partRows(i, j, values, paddedZ_, rows);
+        return;
+    }
+    rows.partValues.resize(partCount_ * paddedZ_);
+    partRows(i, j, rows.partValues.data(), paddedZ_, rows);
+    addDensityRow(values, rows.partValues.data(), paddedZ_, densityWeights_.data(), partCount_, zs_.size());
+}
+
+void GaussianLattice::partRows(std::size_t i, std::size_t j, float* values, std::size_t stride, Rows& rows) const
+{
     const std::size_t nx = xs_.size();
     const std::size_t ny = ys_.size();
     const std::size_t nz = zs_.size();
-    rows.atomSum.resize(paddedZ_);
+    rows.partSums.resize(partCount_ * paddedZ_);
     rows.radial.resize(paddedZ_);
-    std::fill(values, values + nz, 0.0f);
+    for (std::size_t p = 0; p < partCount_; ++p)
+        std::fill(values + p * stride, values + p * stride + nz, 0.0f);
     if (rows.plane != i)
         findLivingPrimitives(i, rows);
 
     double weights[maxPrimitives];
     const double* ez[maxPrimitives];
-    double q[largestGaussianL + 1];
+    // Per part the shell reaches on the row: its index, reach and polynomial.
+    std::vector<std::uint32_t>& partsUsed = rows.partsUsed;
+    std::vector<double>& partReach = rows.partReach;
+    std::vector<double>& q = rows.q;
+    partsUsed.resize(partCount_);
+    partReach.resize(partCount_);
+    q.resize(partCount_ * (largestGaussianL + 1));
     const double* dzPow[largestGaussianL];
     double px[largestGaussianL + 1];
     double py[largestGaussianL + 1];
@@ -364,44 +482,64 @@ void GaussianLattice::row(std::size_t i, std::size_t j, float* values, Rows& row
             }
             if (kept == 0)
                 continue;
-            // The polynomial in dz: q_c = sum over a + b = l - c of coefficient dx^a dy^b.
+            // Per part whose own reach holds the row's nearest point, the
+            // polynomial in dz: q_c = sum over a + b = l - c of coefficient dx^a dy^b.
             const int l = shell.l;
-            std::fill(q, q + l + 1, 0.0);
-            const double* coefficient = shell.coefficients;
-            for (int pa = l; pa >= 0; --pa)
-                for (int pb = l - pa; pb >= 0; --pb)
-                    q[l - pa - pb] += *coefficient++ * px[pa] * py[pb];
+            const std::size_t shellIndex = rows.shells[living];
+            std::size_t used = 0;
+            for (std::size_t p = 0; p < partCount_; ++p) {
+                const double reach = partReach_[shellIndex * partCount_ + p];
+                if (!(rho2 + dz2[nearest] < reach))
+                    continue;
+                double* qp = q.data() + used * static_cast<std::size_t>(l + 1);
+                std::fill(qp, qp + l + 1, 0.0);
+                const double* coefficient = partCoefficients_[shellIndex * partCount_ + p];
+                for (int pa = l; pa >= 0; --pa)
+                    for (int pb = l - pa; pb >= 0; --pb)
+                        qp[l - pa - pb] += *coefficient++ * px[pa] * py[pb];
+                partsUsed[used] = static_cast<std::uint32_t>(p);
+                partReach[used] = reach;
+                ++used;
+            }
+            if (used == 0)
+                continue;
             ShellRow shellRow;
             shellRow.from = first / width * width;
             shellRow.to = (last / width + 1) * width;
-            // Every shell's window holds the nearest z, so their union is one
-            // window: cleared where it grows.
+            for (std::size_t p = 0; p < partCount_; ++p) {
+                double* sum = rows.partSums.data() + p * paddedZ_;
+                if (atomFrom >= atomTo) {
+                    std::fill(sum + shellRow.from, sum + shellRow.to, 0.0);
+                } else {
+                    for (std::size_t k = shellRow.from; k < atomFrom; ++k)
+                        sum[k] = 0.0;
+                    for (std::size_t k = atomTo; k < shellRow.to; ++k)
+                        sum[k] = 0.0;
+                }
+            }
             if (atomFrom >= atomTo) {
-                std::fill(rows.atomSum.begin() + static_cast<std::ptrdiff_t>(shellRow.from),
-                          rows.atomSum.begin() + static_cast<std::ptrdiff_t>(shellRow.to), 0.0);
                 atomFrom = shellRow.from;
                 atomTo = shellRow.to;
             } else {
-                for (std::size_t k = shellRow.from; k < atomFrom; ++k)
-                    rows.atomSum[k] = 0.0;
-                for (std::size_t k = atomTo; k < shellRow.to; ++k)
-                    rows.atomSum[k] = 0.0;
                 atomFrom = std::min(atomFrom, shellRow.from);
                 atomTo = std::max(atomTo, shellRow.to);
             }
-            shellRow.reachSquared = shell.reachSquared;
             shellRow.rho2 = rho2;
             shellRow.l = l;
             shellRow.kept = kept;
             shellRow.ez = ez;
             shellRow.weights = weights;
-            shellRow.q = q;
             shellRow.dzPow = dzPow;
             shellRow.dz2 = dz2;
-            addShellRow(shellRow, rows.atomSum.data(), rows.radial.data());
+            shellRow.partsUsed = used;
+            shellRow.parts = partsUsed.data();
+            shellRow.reachSquared = partReach.data();
+            shellRow.q = q.data();
+            addShellRow(shellRow, rows.partSums.data(), paddedZ_, rows.radial.data());
         }
         if (atomFrom < atomTo)
-            addAtomRow(values, rows.atomSum.data(), atomFrom, std::min(atomTo, nz));
+            for (std::size_t p = 0; p < partCount_; ++p)
+                addAtomRow(values + p * stride, rows.partSums.data() + p * paddedZ_, atomFrom, std::min(atomTo, nz));
     }
 }
 

@@ -38,13 +38,24 @@ class OrbitalModel;
 // (tests/orbital/GaussianLatticeTest.cpp checks it on every point of a few
 // Psi4 orbitals, s to g, spherical and Cartesian).
 //
-// Only for a model of Gaussian atoms alone (no sampled values, no density,
-// every atom within the cutoff wherever one of its shells reaches: the
-// reaches of updateGaussianReach, at most 64 primitives to a shell) on a
-// lattice whose per-axis tables stay within 64 MB (primitives times the
-// points of the three axes); `suits` says whether it applies. Elsewhere the
-// callers evaluate point by point as before. Coordinates are the model's
-// (grid units).
+// A density (DensityModel.h) whose parts share their shells goes the same
+// way: each shell's radial row is computed once for all parts, each part's
+// polynomial and reach are its own, and each part's running float sum is
+// rounded after each atom as its own valueAt does; rho = sum of weight x
+// psi^2 is then added in double in the parts' order, as densityValueAt adds
+// it. Each part's value keeps the bound above (the primitives left out are
+// those whose term stays small for the part with the largest angular
+// coefficients), so rho differs from the exact path's by some 2 |weight|
+// |psi| times that bound, summed over the parts, plus a float rounding.
+//
+// Only for a model of Gaussian atoms alone (no sampled values; a density
+// only of parts that share their atoms, shells and primitives, each part
+// suited on its own; every atom within the cutoff wherever one of its
+// shells reaches: the reaches of updateGaussianReach, at most 64 primitives
+// to a shell) on a lattice whose per-axis tables stay within 64 MB
+// (primitives times the points of the three axes); `suits` says whether it
+// applies. Elsewhere the callers evaluate point by point as before.
+// Coordinates are the model's (grid units).
 class GaussianLattice {
 public:
     static bool suits(const OrbitalModel& model, std::size_t nx, std::size_t ny, std::size_t nz);
@@ -55,7 +66,6 @@ public:
 
     // Work space of one thread.
     struct Rows {
-        std::vector<double> atomSum;
         std::vector<double> radial;
         // The plane these lists are of: per atom (atomShells[a] to
         // atomShells[a + 1]) its shells that count somewhere on the plane,
@@ -67,9 +77,18 @@ public:
         std::vector<std::uint32_t> shellPrimitives;
         std::vector<std::uint32_t> primitives;
         std::vector<double> planeWeights;
+        // Per part (one for an orbital), its sums over one atom, and a
+        // density's parts' float values: part p's row at p * (padded nz).
+        std::vector<double> partSums;
+        std::vector<float> partValues;
+        // Of one shell on one row: the parts it reaches, their reaches and polynomials.
+        std::vector<std::uint32_t> partsUsed;
+        std::vector<double> partReach;
+        std::vector<double> q;
     };
 
-    // The values of the row x = xs[i], y = ys[j], zs.size() of them.
+    // The values of the row x = xs[i], y = ys[j], zs.size() of them: psi,
+    // or rho for a density.
     void row(std::size_t i, std::size_t j, float* values, Rows& rows) const;
 
     std::size_t nz() const { return zs_.size(); }
@@ -83,11 +102,10 @@ private:
     };
     struct Shell {
         int l;
-        double reachSquared;
-        double angularSum; // A
+        double reachSquared; // the largest of the parts'
+        double angularSum;   // A, the largest of the parts'
         std::uint32_t firstPrimitive;
         std::uint32_t primitiveCount;
-        const double* coefficients; // the monomials', canonical order
     };
     struct Atom {
         std::uint32_t firstShell;
@@ -97,12 +115,20 @@ private:
     };
 
     void findLivingPrimitives(std::size_t i, Rows& rows) const;
+    // Every part's value along the row, part p's at values + p * stride.
+    void partRows(std::size_t i, std::size_t j, float* values, std::size_t stride, Rows& rows) const;
 
     std::vector<float> xs_, ys_, zs_;
     std::size_t paddedZ_ = 0; // zs_.size() rounded up to the vector width
     std::vector<Atom> atoms_;
     std::vector<Shell> shells_;
     std::vector<Primitive> primitives_;
+    // Per shell and part (shell s, part p at s * partCount_ + p): the part's
+    // monomials' coefficients (canonical order) and its shell's reach.
+    std::size_t partCount_ = 1;
+    std::vector<const double*> partCoefficients_;
+    std::vector<double> partReach_;
+    std::vector<double> densityWeights_; // empty for an orbital
     double primitivePrecision_ = 0.0;
     // Per atom: dx at every x, dy at every y; dz, dz^2 and dz^c (c = 1..largest l) at every z (padded).
     std::vector<double> dx_, dy_, dz2_, dzPowers_;

@@ -114,7 +114,7 @@ void writeCube(std::ostream& out, const OrbitalModel& molecule, const CubeLattic
     // The x planes are computed on every thread and written in order as
     // they come: a plane's values tile by tile over the atoms within the
     // cutoff of the tile only (equal bit for bit to valueAt), or a Gaussian
-    // orbital's row by row, then its text, one z row after another.
+    // orbital's (or density's) row by row, then its text, one z row after another.
     const OrbitalField field{molecule, 0.0};
     const auto ny = static_cast<std::size_t>(counts[1]);
     const auto nz = static_cast<std::size_t>(counts[2]);
@@ -122,9 +122,9 @@ void writeCube(std::ostream& out, const OrbitalModel& molecule, const CubeLattic
     for (int axis = 0; axis < 3; ++axis)
         for (long long k = 0; k < counts[axis]; ++k)
             coordinates[axis].push_back(static_cast<float>(low[axis] + static_cast<double>(k)));
-    // A Gaussian orbital's values come row by row from per-axis factors
-    // (GaussianLattice.h): within a few float steps of valueAt's, not equal
-    // to them bit for bit, and many times quicker.
+    // A Gaussian orbital's values (or a density's of Gaussian orbitals) come
+    // row by row from per-axis factors (GaussianLattice.h): within a few float
+    // steps of valueAt's, not equal to them bit for bit, and many times quicker.
     std::unique_ptr<const GaussianLattice> rows;
     if (!lattice.exactValues && GaussianLattice::suits(molecule, static_cast<std::size_t>(counts[0]), ny, nz))
         rows = std::make_unique<const GaussianLattice>(molecule, coordinates[0], coordinates[1], coordinates[2]);

@@ -25,7 +25,8 @@ class OrbitalModel;
 //
 // The values of each x plane are computed on `threads` threads (0: one per
 // core), from the atoms within the cutoff of each tile of the plane (a
-// Gaussian orbital's from per-axis factors, GaussianLattice.h), and
+// Gaussian orbital's, or a density of Gaussian orbitals, from per-axis
+// factors, GaussianLattice.h), and
 // written in order as they come, so that the memory used grows with a plane,
 // not with the lattice. Progress is reported after every x plane, below 100,
 // on the calling thread; the caller reports the end.
