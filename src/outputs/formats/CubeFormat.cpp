@@ -12,7 +12,8 @@ OutputFormat cubeFormat()
     format.endings = {".cube"};
     format.description = "Gaussian cube";
     format.details = "psi in bohr^-3/2 on the conversion's lattice (`--scale` points per Angstrom, the box grown until "
-                     "\\|psi\\| stays below a tenth of the threshold on its faces), "
+                     "\\|psi\\| stays below a tenth of the threshold on its faces; a cube read in keeps its own "
+                     "points; a density's cube 16 points per Angstrom), "
                      "the atoms, the orbital number";
     format.opensIn = "VMD, ChimeraX, Jmol, Avogadro, Open Babel";
     format.holdsValues = true;
