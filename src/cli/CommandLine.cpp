@@ -562,7 +562,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         job.outputChosen = true;
         const SheetPicture picture =
             settings.density != DensityKind::None
-                ? SheetPicture{orbital.output, orbital.label, 0, std::nullopt, ""}
+                ? SheetPicture{orbital.output, orbital.label, 0, std::nullopt, "", ""}
                 : SheetPicture{orbital.output, orbital.label, orbital.mo,
                                orbitalFacts(document, orbital.mo, orbital.spin).energyEv, spinName,
                                orbitalFacts(document, orbital.mo, orbital.spin).symmetry};

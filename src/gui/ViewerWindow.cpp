@@ -73,7 +73,6 @@ void readOrbitalFile(ReadFile& result, const std::string& path)
                                 "VECTORS, or AUX(MOS=99999); a Molden file, a formatted checkpoint or a cube).";
 }
 
-QColor colourOf(const RgbColour& colour) { return QColor::fromRgbF(colour.red, colour.green, colour.blue); }
 RgbColour rgbOf(const QColor& colour)
 {
     return RgbColour{static_cast<float>(colour.redF()), static_cast<float>(colour.greenF()),

@@ -56,8 +56,8 @@ struct ShellRow {
 // sums + p * stride), where the point's squared distance lies within the
 // part's reach. Vector lanes are chosen at run time; each lane's operations
 // are the same either way.
-__attribute__((target_clones("avx2", "default"))) void addShellRow(const ShellRow& s, double* sums,
-                                                                    std::size_t stride, double* radial)
+[[gnu::always_inline]] inline void addShellRowBody(const ShellRow& s, double* sums, std::size_t stride,
+                                                   double* radial)
 {
     // Primitive by primitive over the window: each lane still adds its terms
     // in the primitives' order, from 0.
@@ -88,8 +88,7 @@ __attribute__((target_clones("avx2", "default"))) void addShellRow(const ShellRo
 // value = float(value + sum), lane by lane, over [from, to); `from` a
 // multiple of `width`. Four at a time, each rounded as the scalar
 // conversions round it.
-__attribute__((target_clones("avx2", "default"))) void addAtomRow(float* values, const double* sum, std::size_t from,
-                                                                   std::size_t to)
+[[gnu::always_inline]] inline void addAtomRowBody(float* values, const double* sum, std::size_t from, std::size_t to)
 {
     std::size_t k = from;
     for (; k + width <= to; k += width) {
@@ -101,9 +100,8 @@ __attribute__((target_clones("avx2", "default"))) void addAtomRow(float* values,
 }
 
 // rho = float(sum over parts of weight psi^2, in double, in the parts' order).
-__attribute__((target_clones("avx2", "default"))) void addDensityRow(float* rho, const float* values,
-                                                                      std::size_t stride, const double* weights,
-                                                                      std::size_t parts, std::size_t nz)
+[[gnu::always_inline]] inline void addDensityRowBody(float* rho, const float* values, std::size_t stride,
+                                                     const double* weights, std::size_t parts, std::size_t nz)
 {
     for (std::size_t k = 0; k < nz; ++k) {
         double sum = 0.0;
@@ -113,6 +111,63 @@ __attribute__((target_clones("avx2", "default"))) void addDensityRow(float* rho,
         }
         rho[k] = static_cast<float>(sum);
     }
+}
+
+// Each kernel twice, for AVX2 and for any x86-64, chosen at run time by a
+// test made once. Not GCC's target_clones: its resolver runs while the
+// program is loaded, before ThreadSanitizer's runtime is ready, and crashes
+// it. The same operations in the same order either way.
+bool hasAvx2()
+{
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+
+__attribute__((target("avx2"))) void addShellRowAvx2(const ShellRow& s, double* sums, std::size_t stride,
+                                                     double* radial)
+{
+    addShellRowBody(s, sums, stride, radial);
+}
+void addShellRowPlain(const ShellRow& s, double* sums, std::size_t stride, double* radial)
+{
+    addShellRowBody(s, sums, stride, radial);
+}
+void addShellRow(const ShellRow& s, double* sums, std::size_t stride, double* radial)
+{
+    hasAvx2() ? addShellRowAvx2(s, sums, stride, radial) : addShellRowPlain(s, sums, stride, radial);
+}
+
+__attribute__((target("avx2"))) void addAtomRowAvx2(float* values, const double* sum, std::size_t from, std::size_t to)
+{
+    addAtomRowBody(values, sum, from, to);
+}
+void addAtomRowPlain(float* values, const double* sum, std::size_t from, std::size_t to)
+{
+    addAtomRowBody(values, sum, from, to);
+}
+void addAtomRow(float* values, const double* sum, std::size_t from, std::size_t to)
+{
+    hasAvx2() ? addAtomRowAvx2(values, sum, from, to) : addAtomRowPlain(values, sum, from, to);
+}
+
+__attribute__((target("avx2"))) void addDensityRowAvx2(float* rho, const float* values, std::size_t stride,
+                                                       const double* weights, std::size_t parts, std::size_t nz)
+{
+    addDensityRowBody(rho, values, stride, weights, parts, nz);
+}
+void addDensityRowPlain(float* rho, const float* values, std::size_t stride, const double* weights,
+                        std::size_t parts, std::size_t nz)
+{
+    addDensityRowBody(rho, values, stride, weights, parts, nz);
+}
+void addDensityRow(float* rho, const float* values, std::size_t stride, const double* weights, std::size_t parts,
+                   std::size_t nz)
+{
+    hasAvx2() ? addDensityRowAvx2(rho, values, stride, weights, parts, nz)
+              : addDensityRowPlain(rho, values, stride, weights, parts, nz);
 }
 
 // Whether the density's parts share their atoms, shells and primitives

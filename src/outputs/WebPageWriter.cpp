@@ -357,7 +357,7 @@ std::vector<std::size_t> webPageListOrder(const std::vector<RunOrbital>& orbital
 {
     std::vector<SheetPicture> order;
     for (std::size_t i = 0; i < orbitals.size(); ++i)
-        order.push_back({std::to_string(i), "", orbitals[i].description.moNumber, orbitals[i].description.energyEv, ""});
+        order.push_back({std::to_string(i), "", orbitals[i].description.moNumber, orbitals[i].description.energyEv, "", ""});
     order = sheetOrder(std::move(order));
     std::vector<std::size_t> listed;
     for (const SheetPicture& entry : order)

@@ -85,7 +85,7 @@ TEST(DamagedFiles, LinesLeftOutDoubledOrSwappedNeverBreakTheReaders)
                 case InputLayout::MopacAux:
                     expectConsistent(readMopacAux(text, name), what);
                     break;
-                case InputLayout::Classic:
+                default: // the classic layout and the other programs' files have damage tests of their own
                     break;
                 }
             }

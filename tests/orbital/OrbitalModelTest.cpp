@@ -205,8 +205,9 @@ TEST(OrbitalModel, SlaterReachEndsWhereTheAtomAddsNothingThatCounts)
         };
         for (double beyond : {1.0, 1.01, 1.5, 2.0})
             EXPECT_LT(at(reach * beyond), 1e-10 * (1 + 1e-5)); // the float point and value rounded
-        if (c.tight)
+        if (c.tight) {
             EXPECT_GT(at(reach * 0.98), 1e-10);
+        }
     }
     // The model's cutoff from its atoms' reaches, scaled with the lattice.
     OrbitalModel scaled = oneFunction(2, 1, 1.6, 0);
