@@ -191,8 +191,9 @@ TEST(ViewFrameTest, ACubeIsSeenAsTheMoldenFileOfTheSameOrbital)
             molecule.setScale(8.0f);
             molecule.setCutoff(3.5f);
             const OrbitalSurface lobes = defaultLobes(molecule, k == 2);
-            if (k > 0)
+            if (k > 0) {
                 ASSERT_TRUE(holdsOnlySamples(molecule)) << files[k];
+            }
             frames[k] = frameView({FramedContent{&molecule, &lobes}}, PictureSettings{}, true,
                                   [](const OrbitalModel& m, int atom) { return framedAtomRadius(m, atom, 8.0); });
         }
